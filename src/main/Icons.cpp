@@ -1,0 +1,352 @@
+#include "Icons.h"
+
+#include <QIconEngine>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <initializer_list>
+#include <numbers>
+#include <tuple>
+#include <utility>
+
+namespace orvinel {
+
+namespace {
+
+// The palette: flat colours, and one dark colour for every outline.
+constexpr QColor kLine{0x2f, 0x34, 0x3d};
+constexpr QColor kPaper{0xfc, 0xfc, 0xfa};
+constexpr QColor kPaperFold{0xc9, 0xd1, 0xdb};
+constexpr QColor kBlue{0x3d, 0x7b, 0xd4};
+constexpr QColor kLightBlue{0xa9, 0xcb, 0xf2};
+constexpr QColor kDarkBlue{0x1f, 0x4e, 0x9a};
+constexpr QColor kGreen{0x3a, 0xa1, 0x4a};
+constexpr QColor kRed{0xd6, 0x45, 0x3a};
+constexpr QColor kYellow{0xf5, 0xc9, 0x56};
+constexpr QColor kDarkYellow{0xd8, 0xa0, 0x34};
+constexpr QColor kBrown{0xa8, 0x72, 0x3e};
+constexpr QColor kSteel{0xbe, 0xc7, 0xd1};
+constexpr QColor kGrey{0x88, 0x93, 0xa0};
+constexpr QColor kShadow{0x55, 0x5c, 0x66};
+constexpr QColor kGlow{0xff, 0xd8, 0x4a, 0x90};
+
+// How an image is painted: in its own colours, brighter for the hot list, or
+// greyed for a disabled command.
+enum class Form { Normal, Hot, Disabled };
+
+// A drawing surface of 16 x 16 units, whatever the size in pixels. Outlines
+// and one-unit lines lie on half units so that they fill whole pixels at 16
+// and 32 pixels. A hot image is drawn twice: first only its glow, a wide pale
+// stroke around every outlined shape, then its colours on top.
+class Canvas {
+public:
+    Canvas(QPainter& painter, Form form, bool glow, qreal pixelsPerUnit)
+        : p_(painter), form_(form), glow_(glow),
+          // One pixel per unit up to 32 pixels, relatively thinner above.
+          outline_(std::min(1.0, (1 + pixelsPerUnit / 2) / pixelsPerUnit))
+    {
+    }
+
+    // A filled shape with a dark outline.
+    void Shape(const QPainterPath& path, QColor fill) const
+    {
+        if (glow_) {
+            p_.strokePath(path, QPen(kGlow, outline_ + 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            return;
+        }
+        p_.fillPath(path, Ink(fill));
+        p_.strokePath(path, QPen(Ink(kLine, true), outline_, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    }
+    void Shape(const QRectF& rect, QColor fill) const
+    {
+        QPainterPath path;
+        path.addRect(rect);
+        Shape(path, fill);
+    }
+    // A stroke without outline, such as a line of text.
+    void Stroke(const QPainterPath& path, QColor color, qreal width = 1) const
+    {
+        if (!glow_)
+            p_.strokePath(path, QPen(Ink(color), width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    }
+    void Line(QPointF from, QPointF to, QColor color, qreal width = 1) const
+    {
+        QPainterPath path(from);
+        path.lineTo(to);
+        Stroke(path, color, width);
+    }
+    // A filled area without outline.
+    void Fill(const QPainterPath& path, QColor color) const
+    {
+        if (!glow_)
+            p_.fillPath(path, Ink(color));
+    }
+    void Fill(const QRectF& rect, QColor color) const
+    {
+        if (!glow_)
+            p_.fillRect(rect, Ink(color));
+    }
+
+private:
+    QColor Ink(QColor color, bool outline = false) const
+    {
+        float h = 0, s = 0, v = 0, a = 0;
+        color.getHsvF(&h, &s, &v, &a);
+        switch (form_) {
+        case Form::Normal:
+            return color;
+        case Form::Hot:
+            if (outline)
+                return color;
+            return QColor::fromHsvF(h, std::min(1.0f, s * 1.2f), std::min(1.0f, v * 1.12f + 0.06f), a);
+        case Form::Disabled: {
+            const int grey = 110 + qGray(color.rgb()) * 135 / 255;
+            return QColor(grey, grey, grey, color.alpha());
+        }
+        }
+        return color;
+    }
+
+    QPainter& p_;
+    Form form_;
+    bool glow_;
+    qreal outline_;
+};
+
+// ---- Shapes --------------------------------------------------------------
+
+QPainterPath Polygon(std::initializer_list<QPointF> points)
+{
+    QPainterPath path;
+    path.addPolygon(QPolygonF(QList<QPointF>(points)));
+    path.closeSubpath();
+    return path;
+}
+
+QPainterPath Ellipse(const QRectF& rect)
+{
+    QPainterPath path;
+    path.addEllipse(rect);
+    return path;
+}
+
+// A sheet of paper with its top right corner folded down.
+void Page(const Canvas& c, const QRectF& r, qreal fold)
+{
+    const qreal x = r.right() - fold, y = r.top() + fold;
+    c.Shape(Polygon({r.topLeft(), {x, r.top()}, {r.right(), y}, r.bottomRight(), r.bottomLeft()}), kPaper);
+    c.Shape(Polygon({{x, r.top()}, {x, y}, {r.right(), y}}), kPaperFold);
+}
+
+// A toothed wheel with a hole in the middle.
+QPainterPath Gear(QPointF centre, qreal outer, qreal inner, int teeth, qreal hole)
+{
+    QPolygonF rim;
+    const qreal step = 2 * std::numbers::pi / teeth;
+    for (int i = 0; i < teeth; ++i) {
+        const qreal a = i * step;
+        for (const auto& [offset, radius] : {std::pair{-0.3, inner}, {-0.18, outer}, {0.18, outer}, {0.3, inner}})
+            rim << centre + radius * QPointF(std::cos(a + offset * step * 2), std::sin(a + offset * step * 2));
+    }
+    QPainterPath path;
+    path.addPolygon(rim);
+    path.closeSubpath();
+    path.addEllipse(centre, hole, hole);
+    return path;
+}
+
+// A curly brace in a box three units wide, opening to the right or the left.
+QPainterPath Brace(qreal left, qreal top, qreal bottom, bool opening)
+{
+    const qreal in = opening ? left + 2.5 : left + 0.5, mid = left + 1.5, out = opening ? left + 0.5 : left + 2.5;
+    const qreal centre = (top + bottom) / 2;
+    QPainterPath path({in, top});
+    for (const QPointF p : {QPointF(mid, top + 1), QPointF(mid, centre - 1), QPointF(out, centre),
+                            QPointF(mid, centre + 1), QPointF(mid, bottom - 1), QPointF(in, bottom)})
+        path.lineTo(p);
+    return path;
+}
+
+// ---- Pictures ------------------------------------------------------------
+
+// Help page: a blue disc with a white question mark.
+void DrawHelp(const Canvas& c)
+{
+    c.Shape(Ellipse({0.5, 0.5, 15, 15}), kBlue);
+    QPainterPath mark({5.5, 6});
+    mark.arcTo({5.5, 3.25, 5, 5}, 180, -240);
+    mark.lineTo(8, 9);
+    mark.lineTo(8, 10);
+    c.Stroke(mark, kPaper, 2);
+    c.Fill(QRectF(7, 11, 2, 2), kPaper);
+}
+
+// Vertex and code file page: two sheets side by side, data and code.
+void DrawFiles(const Canvas& c)
+{
+    Page(c, {0.5, 1.5, 7, 13}, 2);
+    Page(c, {8.5, 1.5, 7, 13}, 2);
+    for (const qreal y : {5.5, 7.5, 9.5, 11.5})
+        c.Line({2, y}, {6, y}, kBlue);
+    for (const auto& [x0, x1, y] : {std::tuple{10, 14, 5.5}, {11, 14, 7.5}, {11, 13, 9.5}, {10, 13, 11.5}})
+        c.Line({qreal(x0), y}, {qreal(x1), y}, kGreen);
+}
+
+// Protocol page: a clipboard holding time-stamped lines.
+void DrawProtocol(const Canvas& c)
+{
+    c.Shape(QRectF(1.5, 1.5, 13, 14), kBrown);
+    c.Shape(QRectF(3.5, 3.5, 9, 11), kPaper);
+    c.Shape(QRectF(5.5, 0.5, 5, 3), kSteel);
+    for (const qreal y : {6.5, 9.5, 12.5}) {
+        c.Line({5, y}, {7, y}, kBlue);
+        c.Line({8, y}, {12, y}, kGrey);
+    }
+}
+
+// Exit: an open door with an arrow leaving through it.
+void DrawExit(const Canvas& c)
+{
+    c.Shape(QRectF(1.5, 0.5, 9, 15), kShadow);
+    c.Shape(Polygon({{1.5, 0.5}, {6.5, 2.5}, {6.5, 15.5}, {1.5, 15.5}}), kBrown);
+    c.Shape(Polygon({{6.5, 5.5}, {10.5, 5.5}, {10.5, 2.5}, {15.5, 8}, {10.5, 13.5}, {10.5, 10.5}, {6.5, 10.5}}),
+            kGreen);
+}
+
+// Load Vertex file: an open folder with a wire-frame mesh coming out of it.
+void DrawLoadVertexFile(const Canvas& c)
+{
+    c.Shape(Polygon({{0.5, 14.5}, {0.5, 3.5}, {1.5, 2.5}, {5.5, 2.5}, {6.5, 3.5}, {12.5, 3.5}, {12.5, 14.5}}),
+            kDarkYellow);
+    const QPointF a(6.5, 6.5), b(10.5, 0.5), d(14.5, 5.5);
+    c.Shape(Polygon({a, b, d}), kLightBlue);
+    for (const QPointF p : {a, b, d})
+        c.Fill(QRectF(p - QPointF(1, 1), QSizeF(2, 2)), kDarkBlue);
+    c.Shape(Polygon({{0.5, 14.5}, {3.5, 7.5}, {15.5, 7.5}, {12.5, 14.5}}), kYellow);
+}
+
+// Generate code: a gear next to a pair of curly braces.
+void DrawGenerateCode(const Canvas& c)
+{
+    c.Shape(Gear({6, 10}, 5.5, 4, 8, 1.5), kSteel);
+    c.Stroke(Brace(9, 0.5, 7.5, true), kDarkBlue);
+    c.Stroke(Brace(12.5, 0.5, 7.5, false), kDarkBlue);
+}
+
+// Save code file: a floppy disk.
+void DrawSaveCodeFile(const Canvas& c)
+{
+    c.Shape(Polygon({{0.5, 0.5}, {13.5, 0.5}, {15.5, 2.5}, {15.5, 15.5}, {0.5, 15.5}}), kBlue);
+    c.Shape(QRectF(3.5, 0.5, 9, 5), kSteel);
+    c.Fill(QRectF(9, 1, 2, 3), kDarkBlue);
+    c.Shape(QRectF(2.5, 8.5, 11, 7), kPaper);
+    c.Line({4, 10.5}, {12, 10.5}, kRed);
+    c.Line({4, 12.5}, {12, 12.5}, kGrey);
+}
+
+// Application: a sailing ship whose outline is a mesh of marked vertices.
+void DrawShip(const Canvas& c)
+{
+    c.Shape(Polygon({{7.5, 1.5}, {7.5, 9.5}, {2.5, 9.5}}), kPaper);
+    c.Shape(Polygon({{8.5, 0.5}, {8.5, 9.5}, {14.5, 9.5}}), kPaper);
+    c.Shape(Polygon({{0.5, 10.5}, {15.5, 10.5}, {12.5, 14.5}, {3.5, 14.5}}), kBrown);
+    for (const QPointF p : {QPointF(0.5, 10.5), {15.5, 10.5}, {12.5, 14.5}, {3.5, 14.5}, {8.5, 0.5}, {14.5, 9.5},
+                            {2.5, 9.5}})
+        c.Fill(QRectF(p - QPointF(0.5, 0.5), QSizeF(1, 1)), kRed);
+}
+
+using Picture = void (*)(const Canvas&);
+
+constexpr std::array<std::pair<int, Picture>, 7> kPictures{{
+    {kImageHelpPage, DrawHelp},
+    {kImageFilesPage, DrawFiles},
+    {kImageProtocolPage, DrawProtocol},
+    {kImageExit, DrawExit},
+    {kImageLoadVertexFile, DrawLoadVertexFile},
+    {kImageGenerateCode, DrawGenerateCode},
+    {kImageSaveCodeFile, DrawSaveCodeFile},
+}};
+
+// ---- Icon engine ---------------------------------------------------------
+
+// Paints one picture at whatever size is asked for. Without a picture it
+// paints nothing: a transparent image that only keeps its position.
+class PaintedIconEngine final : public QIconEngine {
+public:
+    PaintedIconEngine(Picture picture, bool hot) : picture_(picture), hot_(hot) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
+    {
+        const int side = std::min(rect.width(), rect.height());
+        if (!picture_ || side <= 0)
+            return;
+        const qreal scale = qreal(side) / kImageSize;
+        const Form form = mode == QIcon::Disabled ? Form::Disabled : hot_ ? Form::Hot : Form::Normal;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->translate(rect.x() + (rect.width() - side) / 2.0, rect.y() + (rect.height() - side) / 2.0);
+        painter->scale(scale, scale);
+        const qreal pixelsPerUnit = scale * painter->device()->devicePixelRatio();
+        if (form == Form::Hot)
+            picture_(Canvas(*painter, form, true, pixelsPerUnit));
+        picture_(Canvas(*painter, form, false, pixelsPerUnit));
+        painter->restore();
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        paint(&painter, image.rect(), mode, state);
+        painter.end();
+        return QPixmap::fromImage(std::move(image));
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        return {{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}};
+    }
+
+    QString key() const override { return QStringLiteral("orvinel.painted"); }
+    QIconEngine* clone() const override { return new PaintedIconEngine(*this); }
+
+private:
+    Picture picture_;
+    bool hot_;
+};
+
+QList<QIcon> Images(bool hot)
+{
+    QList<QIcon> images;
+    images.reserve(kImageCount);
+    for (int i = 0; i < kImageCount; ++i) {
+        const auto it = std::find_if(kPictures.begin(), kPictures.end(), [i](const auto& e) { return e.first == i; });
+        images.append(QIcon(new PaintedIconEngine(it == kPictures.end() ? nullptr : it->second, hot)));
+    }
+    return images;
+}
+
+}  // namespace
+
+QList<QIcon> DefaultImages()
+{
+    return Images(false);
+}
+
+QList<QIcon> HighlightImages()
+{
+    return Images(true);
+}
+
+QIcon ApplicationIcon()
+{
+    return QIcon(new PaintedIconEngine(DrawShip, false));
+}
+
+}  // namespace orvinel

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "util/Workspace.h"
+
+namespace orvinel {
+
+// The log file is a copy of the log view, written as the view changes: the
+// start-up report as one block, then every line as it appears.
+
+// Appends the whole text of the log view to the log file, once, at the end
+// of start-up.
+void WriteStartupBlock(const Workspace& ws);
+
+// Appends the log view's last line and CR LF to the log file.
+void OnLogChange(const Workspace& ws);
+
+// From now on every change of the log view runs OnLogChange; an error there
+// goes to the error report and does not reach whoever changed the view.
+void ConnectLogFile(Workspace& ws);
+
+}  // namespace orvinel

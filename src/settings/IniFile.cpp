@@ -1,0 +1,166 @@
+#include "IniFile.h"
+
+#include "util/Error.h"
+#include "util/Files.h"
+#include "util/TextUtils.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace orvinel {
+
+namespace {
+
+// One line of the file with its own line break (CR LF, LF, CR or none).
+struct IniLine {
+    std::string_view text;
+    std::string_view lineBreak;
+};
+
+std::vector<IniLine> SplitLines(std::string_view bytes)
+{
+    std::vector<IniLine> lines;
+    while (!bytes.empty()) {
+        const std::size_t end = std::min(bytes.find_first_of("\r\n"), bytes.size());
+        std::size_t next = end;
+        if (next < bytes.size())
+            next += bytes.substr(end, 2) == "\r\n" ? 2 : 1;
+        lines.push_back({bytes.substr(0, end), bytes.substr(end, next - end)});
+        bytes.remove_prefix(next);
+    }
+    return lines;
+}
+
+bool SameName(std::string_view a, std::string_view b)
+{
+    return std::ranges::equal(a, b, [](char x, char y) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        return lower(x) == lower(y);
+    });
+}
+
+// What a line means to the reader and writer.
+struct ParsedLine {
+    enum Kind { Other, Section, Key } kind = Other;
+    std::string name;   // section or key name, trimmed
+    std::string value;  // key value, trimmed, unquoted
+};
+
+ParsedLine Parse(std::string_view line)
+{
+    const std::string text = TrimBlanks(line);
+    if (text.empty() || text.front() == ';')
+        return {};
+    if (text.front() == '[') {
+        const std::size_t close = text.find(']');
+        return {ParsedLine::Section, TrimBlanks(std::string_view(text).substr(1, close == text.npos ? text.npos : close - 1)), {}};
+    }
+    const std::size_t equals = text.find('=');
+    if (equals == std::string::npos)
+        return {};
+    std::string value = TrimBlanks(std::string_view(text).substr(equals + 1));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return {ParsedLine::Key, TrimBlanks(std::string_view(text).substr(0, equals)), std::move(value)};
+}
+
+// Where the first section of that name is: the index of its header and of the
+// line after its last key (or after the header when it has none).
+struct SectionPlace {
+    std::size_t header;
+    std::size_t afterLastKey;
+};
+
+std::optional<SectionPlace> FindSection(const std::vector<IniLine>& lines, std::string_view section)
+{
+    std::optional<SectionPlace> place;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const ParsedLine parsed = Parse(lines[i].text);
+        if (parsed.kind == ParsedLine::Section) {
+            if (place)
+                break;
+            if (SameName(parsed.name, section))
+                place = SectionPlace{i, i + 1};
+        } else if (place && parsed.kind == ParsedLine::Key) {
+            place->afterLastKey = i + 1;
+        }
+    }
+    return place;
+}
+
+std::optional<std::size_t> FindKey(const std::vector<IniLine>& lines, const SectionPlace& place, std::string_view key)
+{
+    for (std::size_t i = place.header + 1; i < place.afterLastKey; ++i) {
+        const ParsedLine parsed = Parse(lines[i].text);
+        if (parsed.kind == ParsedLine::Key && SameName(parsed.name, key))
+            return i;
+    }
+    return std::nullopt;
+}
+
+constexpr std::string_view kBreak = "\r\n";
+
+}  // namespace
+
+std::string ReadIniString(const std::string& fileName, std::string_view section, std::string_view key,
+                          std::string_view defaultValue)
+{
+    const std::optional<std::string> bytes = ReadFileBytes(fileName);
+    if (!bytes)
+        return std::string(defaultValue);
+    const std::vector<IniLine> lines = SplitLines(*bytes);
+    if (const auto place = FindSection(lines, section)) {
+        if (const auto line = FindKey(lines, *place, key))
+            return Parse(lines[*line].text).value.substr(0, kMaxIniValueLength);
+    }
+    return std::string(defaultValue);
+}
+
+void WriteIniString(const std::string& fileName, std::string_view section, std::string_view key,
+                    std::string_view value)
+{
+    const auto unableToWrite = [&] { return Error("Unable to write to " + fileName); };
+    // A file that exists but cannot be read is not replaced: what it holds
+    // would be lost.
+    const std::optional<std::string> bytes = FileExists(fileName) ? ReadFileBytes(fileName) : std::string();
+    if (!bytes)
+        throw unableToWrite();
+
+    const std::vector<IniLine> lines = SplitLines(*bytes);
+    const std::string keyLine = std::string(key).append("=").append(value);
+    std::string out;
+    out.reserve(bytes->size() + keyLine.size() + section.size() + 8);
+    const auto appendLines = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i)
+            out.append(lines[i].text).append(lines[i].lineBreak);
+    };
+    // A line that goes before new ones needs a break of its own.
+    const auto endLine = [&] {
+        if (!out.empty() && out.back() != '\n' && out.back() != '\r')
+            out.append(kBreak);
+    };
+
+    if (const auto place = FindSection(lines, section)) {
+        if (const auto existing = FindKey(lines, *place, key)) {
+            appendLines(0, *existing);
+            out.append(Parse(lines[*existing].text).name).append("=").append(value).append(kBreak);
+            appendLines(*existing + 1, lines.size());
+        } else {
+            appendLines(0, place->afterLastKey);
+            endLine();
+            out.append(keyLine).append(kBreak);
+            appendLines(place->afterLastKey, lines.size());
+        }
+    } else {
+        appendLines(0, lines.size());
+        endLine();
+        out.append("[").append(section).append("]").append(kBreak);
+        out.append(keyLine).append(kBreak);
+    }
+
+    if (!WriteFileSafely(fileName, out))
+        throw unableToWrite();
+}
+
+}  // namespace orvinel

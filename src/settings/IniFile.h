@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace orvinel {
+
+// A settings file of sections ("[Section]") and "Key=Value" lines, read and
+// written by name: the file is opened for each call and closed at once.
+//
+// Section and key names match without regard to case, blanks around names and
+// values are ignored, one outer pair of matching quotes around a value is
+// removed, lines starting with ';' are comments, and the first matching
+// section and key win.
+
+// The largest value read; longer values are cut.
+inline constexpr std::size_t kMaxIniValueLength = 2047;
+
+// The value of key in section, or defaultValue when the file, the section or
+// the key is missing.
+std::string ReadIniString(const std::string& fileName, std::string_view section, std::string_view key,
+                          std::string_view defaultValue);
+
+// Sets key in section to value. An existing key keeps its line and spelling;
+// a new key follows the last key of its section; a new section goes at the
+// end. Every other line stays as it was. The file is replaced only once the
+// new content is complete. Raises "Unable to write to %s" on any failure.
+void WriteIniString(const std::string& fileName, std::string_view section, std::string_view key,
+                    std::string_view value);
+
+}  // namespace orvinel

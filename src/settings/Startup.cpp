@@ -1,0 +1,89 @@
+#include "Startup.h"
+
+#include "ActivityLog.h"
+#include "IniFile.h"
+#include "util/Files.h"
+#include "util/Paths.h"
+#include "util/TextUtils.h"
+
+namespace orvinel {
+
+namespace {
+constexpr std::string_view kDetail = "    ";
+
+void AddWithDetail(TextView& log, const std::string& heading, const std::string& detail)
+{
+    log.Add(heading);
+    log.Add(std::string(kDetail) + detail);
+}
+
+// Reads the first settings file's own keys and the secondary settings file
+// it may name; leaves ConfigPath and BaseDir on the file that holds the
+// settings from here on.
+void ReadPrimaryConfiguration(Workspace& ws, const std::string& defaultLogPath)
+{
+    AddWithDetail(ws.m4Log, " Read primary configuration file: ", ws.ConfigPath);
+    const std::string secondary = ReadIniString(ws.ConfigPath, "Main", "ConfigFile", "");
+    ws.LogPath = ReadIniString(ws.ConfigPath, "Main", "LogFile", "");
+    if (ws.LogPath.empty()) {
+        ws.LogPath = defaultLogPath;
+    } else {
+        // A folder that cannot be created shows up at the first write.
+        const std::string logDir = ExtractFilePath(ws.LogPath);
+        if (!logDir.empty() && !DirectoryExists(logDir))
+            ForceDirectories(logDir);
+    }
+    AddWithDetail(ws.m4Log, " Log file is : ", ws.LogPath);
+
+    if (secondary.empty())
+        return;
+    if (FileExists(secondary)) {
+        ws.BaseDir = NormalizePath(ExtractFilePath(secondary), kPathDelimiter);
+        // A relative name would reach another file once the current folder
+        // has moved to BaseDir; keep the one found now.
+        ws.ConfigPath = IsRelativePath(secondary) ? AbsoluteFileName(secondary) : secondary;
+        AddWithDetail(ws.m4Log, " Secondary configuration file is defined :", secondary);
+    } else {
+        AddWithDetail(ws.m4Log, " Error: Secondary configuration file not found :", secondary);
+    }
+}
+}  // namespace
+
+void FormCreate(Workspace& ws, StartupHost& host)
+{
+    host.ShowFirstPage();
+
+    const std::string program = host.ProgramFileName();
+    const std::string programName = ExtractFileName(program);
+    ws.BaseDir = NormalizePath(ExtractFilePath(program), kPathDelimiter);
+    ws.ConfigPath = ws.BaseDir + LowerCaseFileName(ChangeFileExt(programName, ".ini"));
+    ws.DocPath = ws.BaseDir + LowerCaseFileName(ChangeFileExt(programName, ".txt"));
+    const std::string defaultLogPath = ws.BaseDir + ChangeFileExt(programName, ".log");
+
+    ws.m4Log.Clear();
+    ws.m4Log.Add(ws.TimeStamp() + " Kesu walk file parser started");
+
+    if (FileExists(ws.ConfigPath)) {
+        ReadPrimaryConfiguration(ws, defaultLogPath);
+        if (!ws.BaseDir.empty())
+            SetCurrentDir(ws.BaseDir);
+        AddWithDetail(ws.m4Log, " Read documentation file :", ws.DocPath);
+        if (FileExists(ws.DocPath))
+            ws.m4Doku.LoadFromFile(ws.DocPath);
+        else
+            ws.m4Log.Add("       Warning: documentation file not found");
+        ws.OpenDialog.SetInitialDir(ReadIniString(ws.ConfigPath, "Kesu", "ATGDirectory", ws.BaseDir));
+        ws.SaveDialog.SetInitialDir(ReadIniString(ws.ConfigPath, "Kesu", "CodeDirectory", ws.BaseDir));
+        ws.m4Log.Add(" Initialisation finished");
+        ws.m4Log.Add("");
+    } else {
+        ws.m4Log.Add(" Error: Configuration file " + ws.ConfigPath + " not found!");
+        ws.LogPath = defaultLogPath;
+    }
+
+    WriteStartupBlock(ws);
+    host.ConnectHints();
+    ConnectLogFile(ws);
+}
+
+}  // namespace orvinel

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orvinel {
+
+bool FileExists(const std::string& fileName);       // a file, not a folder
+bool DirectoryExists(const std::string& dirName);
+// Creates the folder with all missing parents; false when that failed.
+bool ForceDirectories(const std::string& dirName);
+bool SetCurrentDir(const std::string& dirName);
+bool IsRelativePath(const std::string& fileName);
+// The name resolved against the current folder.
+std::string AbsoluteFileName(const std::string& fileName);
+
+
+// The whole file as bytes; nothing when it cannot be opened or read.
+std::optional<std::string> ReadFileBytes(const std::string& fileName);
+// Replaces the file's content by bytes through a temporary file that takes
+// the file's place only once it is complete, so a failure keeps the old file
+// whole. False when anything failed.
+bool WriteFileSafely(const std::string& fileName, std::string_view bytes);
+
+}  // namespace orvinel

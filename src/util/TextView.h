@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvinel {
+
+// An editable multi-line text with the tool's line rules. Lines are separated
+// by CR LF; a last piece that is empty is not a line. Every document of the
+// tool lives in one of these, so the rules here fix the exact bytes of the
+// code file and of the log file.
+//
+// The rules are written once, here; a subclass only stores the bytes (in
+// memory, or in the editor widget) and reports edits made by the user.
+class TextView {
+public:
+    // The largest text a view accepts. Large enough for dumps of a few million
+    // lines, small enough that the editor stays responsive and the scan's line
+    // index stays a fraction of the text.
+    static constexpr std::size_t kDefaultCapacity = std::size_t{128} << 20;
+    // Line() cuts a line after this many characters.
+    static constexpr std::size_t kMaxLineLength = 4096;
+
+    TextView() = default;
+    TextView(const TextView&) = delete;
+    TextView& operator=(const TextView&) = delete;
+    virtual ~TextView() = default;
+
+    void Clear();
+    // Appends s as the new last line or lines: after the text's final CR LF,
+    // or behind a CR LF when the last line has no break yet.
+    void Add(std::string_view s);
+    int Count() const;
+    // Line i (0 to Count()-1) without its break, cut after kMaxLineLength.
+    std::string Line(int i) const;
+    std::string Text() const { return std::string(StoredText()); }
+    // Replaces the text by the file's bytes, every CR, LF or CR LF made one
+    // CR LF break; a NUL byte ends the text. Raises "Cannot open file %s".
+    void LoadFromFile(const std::string& fileName);
+    // Writes Text() byte for byte. The file is replaced only once the new
+    // content is complete, so a failed save keeps the old file whole.
+    // Raises "Cannot create file %s".
+    void SaveToFile(const std::string& fileName) const;
+
+    // Called once after every Add, every load and every edit by the user.
+    void SetOnChange(std::function<void()> handler) { onChange_ = std::move(handler); }
+    void SetCapacity(std::size_t bytes) { capacity_ = bytes; }
+    std::size_t Capacity() const { return capacity_; }
+
+protected:
+    // The stored text; valid until the next change.
+    virtual std::string_view StoredText() const = 0;
+    virtual void StoreReplace(std::string_view text) = 0;
+    virtual void StoreAppend(std::string_view text) = 0;
+
+    // A subclass calls this whenever its bytes changed behind the rules'
+    // back (an edit by the user) ...
+    void TextModified() { ++version_; }
+    // ... and this once per completed user edit.
+    void NotifyChange() const;
+
+private:
+    void CheckCapacity(std::size_t size) const;
+    void Replace(std::string_view text);
+    const std::vector<std::size_t>& LineStarts() const;
+
+    std::function<void()> onChange_;
+    std::size_t capacity_ = kDefaultCapacity;
+    std::uint64_t version_ = 0;
+    // Start offsets of the pieces between breaks, built on demand once per
+    // version so that a scan over all lines stays linear.
+    mutable std::uint64_t indexVersion_ = ~std::uint64_t{0};
+    mutable std::vector<std::size_t> lineStarts_;
+};
+
+// Every CR LF, lone CR and lone LF made one CR LF; the text ends at a NUL.
+std::string NormalizeLineBreaks(std::string_view bytes);
+
+// The view used where no widget is needed: the text lives in a string.
+class MemoryTextView final : public TextView {
+protected:
+    std::string_view StoredText() const override { return text_; }
+    void StoreReplace(std::string_view text) override { text_.assign(text); }
+    void StoreAppend(std::string_view text) override { text_.append(text); }
+
+private:
+    std::string text_;
+};
+
+}  // namespace orvinel

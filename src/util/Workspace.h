@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ErrorReport.h"
+#include "FileChooser.h"
+#include "TextView.h"
+#include "TimeStamp.h"
+
+#include <string>
+#include <utility>
+
+namespace orvinel {
+
+// What the main window owns apart from its widgets: the four documents, the
+// two file dialogs, the error report, the clock and the file locations that
+// start-up works out. The commands and start-up work on this alone, so they
+// run the same in the window and in tests.
+struct Workspace {
+    Workspace(TextView& log, TextView& vertex, TextView& code, TextView& doku, FileChooser& openDialog,
+              FileChooser& saveDialog, ErrorReport& report, TimeStampSource timeStamp = [] { return orvinel::TimeStamp(); })
+        : m4Log(log), m4vertex(vertex), m4Code(code), m4Doku(doku), OpenDialog(openDialog), SaveDialog(saveDialog),
+          Report(report), TimeStamp(std::move(timeStamp))
+    {
+    }
+
+    TextView& m4Log;
+    TextView& m4vertex;
+    TextView& m4Code;
+    TextView& m4Doku;
+    FileChooser& OpenDialog;
+    FileChooser& SaveDialog;
+    ErrorReport& Report;
+    TimeStampSource TimeStamp;
+
+    std::string BaseDir;     // ends in a separator
+    std::string ConfigPath;  // the settings file in use
+    std::string DocPath;     // the documentation file
+    std::string LogPath;     // the log file
+};
+
+}  // namespace orvinel

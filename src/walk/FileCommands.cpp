@@ -1,0 +1,41 @@
+#include "FileCommands.h"
+
+#include "settings/IniFile.h"
+#include "util/Files.h"
+#include "util/Paths.h"
+
+namespace orvinel {
+
+namespace {
+void LogFileEvent(Workspace& ws, const char* message, const std::string& fileName)
+{
+    ws.m4Log.Add(ws.TimeStamp() + message);
+    ws.m4Log.Add("    " + fileName);
+}
+}  // namespace
+
+void a4LoadVertexFileExecute(Workspace& ws)
+{
+    const auto fileName = ws.OpenDialog.Execute();
+    if (!fileName || !FileExists(*fileName))
+        return;
+    LogFileEvent(ws, " Loading vertex file ", *fileName);
+    WriteIniString(ws.ConfigPath, "Kesu", "ATGDirectory", ExtractFilePath(*fileName));
+    ws.m4vertex.LoadFromFile(*fileName);
+    ws.SaveDialog.SetFileName(ChangeFileExt(ExtractFileName(*fileName), ".c"));
+}
+
+void a4SafeCodeFileExecute(Workspace& ws)
+{
+    const auto fileName = ws.SaveDialog.Execute();
+    if (!fileName)
+        return;
+    const std::string folder = ExtractFilePath(*fileName);
+    if (!DirectoryExists(folder))
+        return;
+    LogFileEvent(ws, " Saving code file ", *fileName);
+    WriteIniString(ws.ConfigPath, "Kesu", "CodeDirectory", folder);
+    ws.m4Code.SaveToFile(*fileName);
+}
+
+}  // namespace orvinel

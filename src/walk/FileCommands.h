@@ -1,0 +1,16 @@
+#pragma once
+
+#include "util/Workspace.h"
+
+namespace orvinel {
+
+// Load Vertex file: the chosen file into the vertex view, its folder recorded
+// as the open dialog's next start folder, its name with ".c" proposed for
+// saving.
+void a4LoadVertexFileExecute(Workspace& ws);
+
+// Save code file: the code view into the chosen file, its folder recorded as
+// the save dialog's next start folder.
+void a4SafeCodeFileExecute(Workspace& ws);
+
+}  // namespace orvinel

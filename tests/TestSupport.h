@@ -1,0 +1,69 @@
+#pragma once
+
+#include "util/ErrorReport.h"
+#include "util/FileChooser.h"
+#include "util/TextView.h"
+#include "util/Workspace.h"
+
+#include <QTemporaryDir>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvinel::test {
+
+inline constexpr const char* kStamp = "15.12.2026 10:20:30";
+
+// A folder that lives as long as the test; names inside it as std::string.
+class TempDir {
+public:
+    std::string Path() const { return dir_.path().toStdString() + "/"; }
+    std::string File(const std::string& name) const { return Path() + name; }
+
+private:
+    QTemporaryDir dir_;
+};
+
+std::string ReadFile(const std::string& fileName);
+void WriteFile(const std::string& fileName, const std::string& bytes);
+
+// Answers the dialog with the next queued name, or a cancel when none is left.
+class FakeChooser : public FileChooser {
+public:
+    void SetInitialDir(const std::string& dir) override { initialDir = dir; }
+    void SetFileName(const std::string& name) override { fileName = name; }
+    std::optional<std::string> Execute() override
+    {
+        ++shown;
+        if (answers.empty())
+            return std::nullopt;
+        auto answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    }
+
+    std::vector<std::optional<std::string>> answers;
+    std::string initialDir;
+    std::string fileName;
+    int shown = 0;
+};
+
+class RecordingReport : public ErrorReport {
+public:
+    void Show(const std::string& message) override { messages.push_back(message); }
+    std::vector<std::string> messages;
+};
+
+// The documents and dialogs of one window, in memory, with a fixed clock.
+struct WorkspaceFixture {
+    MemoryTextView log, vertex, code, doku;
+    FakeChooser openDialog, saveDialog;
+    RecordingReport report;
+    Workspace ws{log, vertex, code, doku, openDialog, saveDialog, report, [] { return std::string(kStamp); }};
+};
+
+// The lines of a text split at CR LF, for readable comparisons.
+std::vector<std::string> Lines(const std::string& text);
+
+}  // namespace orvinel::test

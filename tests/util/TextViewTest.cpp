@@ -1,0 +1,270 @@
+#include "util/Error.h"
+#include "util/ScintillaTextView.h"
+#include "util/TextView.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace orvinel {
+namespace {
+
+using test::Lines;
+
+// Counts change notifications; gives a view its text as a loaded file does.
+template <class View>
+class TextViewTest : public ::testing::Test {
+protected:
+    TextViewTest() { view.SetOnChange([this] { ++changes; }); }
+
+    void Load(const std::string& bytes)
+    {
+        const std::string file = dir.File("load.txt");
+        test::WriteFile(file, bytes);
+        view.LoadFromFile(file);
+    }
+
+    test::TempDir dir;
+    View view;
+    int changes = 0;
+};
+
+using ViewTypes = ::testing::Types<MemoryTextView, ScintillaTextView>;
+class ViewNames {
+public:
+    template <class T>
+    static std::string GetName(int)
+    {
+        return std::is_same_v<T, MemoryTextView> ? "Memory" : "Scintilla";
+    }
+};
+TYPED_TEST_SUITE(TextViewTest, ViewTypes, ViewNames);
+
+TYPED_TEST(TextViewTest, AddAppendsLinesByTheBreakRules)
+{
+    struct Case {
+        std::string start;  // loaded as a file (already CR LF)
+        std::vector<std::string> adds;
+        std::string text;
+        int count;
+    };
+    const Case cases[] = {
+        {"", {"x", "y"}, "x\r\ny\r\n", 2},
+        {"", {""}, "\r\n", 1},
+        {"{\r\n", {"a\r\nb\r\n"}, "{\r\na\r\nb\r\n\r\n", 4},
+        {"{\r\n", {"a\r\nb\r\n", "}"}, "{\r\na\r\nb\r\n\r\n}\r\n", 5},
+        // A last line without a break gets one before the added text, none after.
+        {"abc", {"d"}, "abc\r\nd", 2},
+        {"abc", {"d", "e"}, "abc\r\nd\r\ne", 3},
+        {"abc", {""}, "abc\r\n", 1},
+    };
+    for (const auto& c : cases) {
+        this->Load(c.start);
+        for (const auto& s : c.adds)
+            this->view.Add(s);
+        EXPECT_EQ(this->view.Text(), c.text) << "start \"" << c.start << '"';
+        EXPECT_EQ(this->view.Count(), c.count) << "start \"" << c.start << '"';
+    }
+}
+
+TYPED_TEST(TextViewTest, CountAndLineFollowTheText)
+{
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\r\n", {"a"}},
+        {"a\r\n\r\n", {"a", ""}},
+        {"a\r\nb", {"a", "b"}},
+        {"\r\n\r\n\r\n", {"", "", ""}},
+    };
+    for (const auto& [text, lines] : cases) {
+        this->Load(text);
+        ASSERT_EQ(this->view.Count(), static_cast<int>(lines.size())) << '"' << text << '"';
+        for (int i = 0; i < this->view.Count(); ++i)
+            EXPECT_EQ(this->view.Line(i), lines[static_cast<std::size_t>(i)]) << '"' << text << "\" line " << i;
+        EXPECT_THROW(this->view.Line(this->view.Count()), Error);
+        EXPECT_THROW(this->view.Line(-1), Error);
+    }
+}
+
+TYPED_TEST(TextViewTest, LineIsCutAfter4096Characters)
+{
+    this->view.Add(std::string(5000, 'x'));
+    this->view.Add("short");
+    EXPECT_EQ(this->view.Line(0), std::string(4096, 'x'));
+    EXPECT_EQ(this->view.Line(1), "short");
+    EXPECT_EQ(this->view.Text().size(), 5000u + 2 + 5 + 2);
+}
+
+TYPED_TEST(TextViewTest, LoadTurnsEveryBreakIntoCrLfAndStopsAtNul)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"a\nb\n", "a\r\nb\r\n"},
+        {"a\rb", "a\r\nb"},
+        {"a\r\nb\r\n", "a\r\nb\r\n"},
+        {"a\n\rb", "a\r\n\r\nb"},  // LF then CR: two breaks
+        {"a\r\r\nb", "a\r\n\r\nb"},
+        {std::string("ab\0cd\n", 6), "ab"},
+        {std::string("\0", 1), ""},
+        {"", ""},
+    };
+    for (const auto& [bytes, text] : cases) {
+        this->Load(bytes);
+        EXPECT_EQ(this->view.Text(), text);
+    }
+}
+
+TYPED_TEST(TextViewTest, SaveWritesTheTextByteForByte)
+{
+    std::string bytes;  // every byte but NUL, CR and LF, then lone-LF lines
+    for (int c = 1; c < 256; ++c)
+        if (c != '\r' && c != '\n')
+            bytes += static_cast<char>(c);
+    this->Load(bytes + "\nline 2\nlast");
+    const std::string file = this->dir.File("saved.c");
+    this->view.SaveToFile(file);
+    EXPECT_EQ(test::ReadFile(file), bytes + "\r\nline 2\r\nlast");
+
+    this->view.Clear();
+    this->view.SaveToFile(file);
+    EXPECT_EQ(test::ReadFile(file), "");
+}
+
+TYPED_TEST(TextViewTest, OnChangeFiresOncePerAddAndLoadOnly)
+{
+    this->view.Add("a\r\nb\r\n");
+    EXPECT_EQ(this->changes, 1);
+    this->Load("x\ny\n");
+    EXPECT_EQ(this->changes, 2);
+    this->view.Clear();
+    this->view.SaveToFile(this->dir.File("out.txt"));
+    (void)this->view.Count();
+    EXPECT_EQ(this->changes, 2);
+}
+
+TYPED_TEST(TextViewTest, FailuresRaiseTheirMessageAndKeepTheText)
+{
+    this->view.Add("kept");
+    const std::string missing = this->dir.File("missing.atg");
+    const std::string folder = this->dir.Path();
+    const std::pair<std::function<void()>, std::string> failures[] = {
+        {[&] { this->view.LoadFromFile(missing); }, "Cannot open file " + missing},
+        {[&] { this->view.LoadFromFile(folder); }, "Cannot open file " + folder},
+        {[&] { this->view.SaveToFile(folder); }, "Cannot create file " + folder},
+        {[&] { this->view.SaveToFile(folder + "no/such/dir.c"); }, "Cannot create file " + folder + "no/such/dir.c"},
+    };
+    for (const auto& [fail, message] : failures) {
+        try {
+            fail();
+            ADD_FAILURE() << "no error, expected " << message;
+        } catch (const Error& e) {
+            EXPECT_EQ(e.what(), message);
+        }
+        EXPECT_EQ(this->view.Text(), "kept\r\n");
+    }
+    EXPECT_EQ(this->changes, 1);
+}
+
+TYPED_TEST(TextViewTest, TextBeyondCapacityIsRefused)
+{
+    this->view.SetCapacity(10);
+    this->Load("12345\n");  // 7 bytes once the break is CR LF
+    try {
+        this->Load("1234567890\n");
+        ADD_FAILURE() << "a text of 12 bytes was taken";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "Text exceeds memo capacity");
+    }
+    EXPECT_EQ(this->view.Text(), "12345\r\n");
+    EXPECT_THROW(this->view.Add("abc"), Error);  // would make 12 bytes
+    EXPECT_EQ(this->view.Text(), "12345\r\n");
+    this->view.Add("a");  // exactly 10 bytes
+    EXPECT_EQ(this->view.Text(), "12345\r\na\r\n");
+    EXPECT_EQ(this->changes, 2);
+}
+
+// A save that cannot be completed must leave the old file as it was. Root
+// may write anywhere, so the failure comes from a file size limit.
+TYPED_TEST(TextViewTest, FailedSaveKeepsTheOldFileWhole)
+{
+    const std::string file = this->dir.File("walk.c");
+    test::WriteFile(file, "old content\r\n");
+    this->view.Add(std::string(100000, 'x'));
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    EXPECT_THROW(this->view.SaveToFile(file), Error);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(test::ReadFile(file), "old content\r\n");
+}
+
+// The editor's own behaviour under the user's hands.
+class ScintillaUserEditTest : public ::testing::Test {
+protected:
+    ScintillaUserEditTest()
+    {
+        view.SetOnChange([this] { seen.push_back(view.Count() ? view.Line(view.Count() - 1) : "<empty>"); });
+        view.show();
+        view.setFocus();
+    }
+    ScintillaTextView view;
+    std::vector<std::string> seen;
+};
+
+TEST_F(ScintillaUserEditTest, EachKeystrokeIsOneChange)
+{
+    view.Add("start");
+    seen.clear();
+    QTest::keyClicks(&view, "abc");
+    EXPECT_EQ(seen, (std::vector<std::string>{"a", "ab", "abc"}));
+    EXPECT_EQ(view.Text(), "start\r\nabc");
+}
+
+TEST_F(ScintillaUserEditTest, EnterAndPasteGiveCrLfBreaks)
+{
+    QTest::keyClicks(&view, "a");
+    QTest::keyClick(&view, Qt::Key_Return);
+    QTest::keyClicks(&view, "b");
+    EXPECT_EQ(view.Text(), "a\r\nb");
+    seen.clear();
+    QApplication::clipboard()->setText("x\ny\rz");
+    view.paste();
+    EXPECT_EQ(view.Text(), "a\r\nbx\r\ny\r\nz");
+    EXPECT_EQ(view.Count(), 4);
+    EXPECT_EQ(seen.size(), 1u);
+}
+
+TEST_F(ScintillaUserEditTest, TypingOverASelectionIsOneChange)
+{
+    view.Add("hello");
+    seen.clear();
+    view.selectAll();
+    QTest::keyClicks(&view, "x");
+    EXPECT_EQ(view.Text(), "x");
+    EXPECT_EQ(seen, (std::vector<std::string>{"x"}));
+}
+
+TEST_F(ScintillaUserEditTest, UndoReachesOnlyTheUsersEdits)
+{
+    view.Add("program");
+    QTest::keyClicks(&view, "u");
+    view.Add("more");
+    view.undo();
+    EXPECT_EQ(view.Text(), "program\r\nu\r\nmore");
+}
+
+}  // namespace
+}  // namespace orvinel
