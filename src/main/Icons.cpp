@@ -27,13 +27,14 @@ constexpr QColor kLightBlue{0xa9, 0xcb, 0xf2};
 constexpr QColor kDarkBlue{0x1f, 0x4e, 0x9a};
 constexpr QColor kGreen{0x3a, 0xa1, 0x4a};
 constexpr QColor kRed{0xd6, 0x45, 0x3a};
+constexpr QColor kOrange{0xf0, 0x8a, 0x24};
 constexpr QColor kYellow{0xf5, 0xc9, 0x56};
 constexpr QColor kDarkYellow{0xd8, 0xa0, 0x34};
 constexpr QColor kBrown{0xa8, 0x72, 0x3e};
 constexpr QColor kSteel{0xbe, 0xc7, 0xd1};
 constexpr QColor kGrey{0x88, 0x93, 0xa0};
 constexpr QColor kShadow{0x55, 0x5c, 0x66};
-constexpr QColor kGlow{0xff, 0xd8, 0x4a, 0x90};
+constexpr QColor kGlow{0xff, 0xc8, 0x30, 0xb0};
 
 // How an image is painted: in its own colours, brighter for the hot list, or
 // greyed for a disabled command.
@@ -47,8 +48,8 @@ class Canvas {
 public:
     Canvas(QPainter& painter, Form form, bool glow, qreal pixelsPerUnit)
         : p_(painter), form_(form), glow_(glow),
-          // One pixel per unit up to 32 pixels, relatively thinner above.
-          outline_(std::min(1.0, (1 + pixelsPerUnit / 2) / pixelsPerUnit))
+          // One unit up to 32 pixels, relatively thinner above.
+          outline_(std::max(std::min(pixelsPerUnit, 2.0), 0.4 * pixelsPerUnit) / pixelsPerUnit)
     {
     }
 
@@ -223,19 +224,23 @@ void DrawLoadVertexFile(const Canvas& c)
 {
     c.Shape(Polygon({{0.5, 14.5}, {0.5, 3.5}, {1.5, 2.5}, {5.5, 2.5}, {6.5, 3.5}, {12.5, 3.5}, {12.5, 14.5}}),
             kDarkYellow);
-    const QPointF a(6.5, 6.5), b(10.5, 0.5), d(14.5, 5.5);
-    c.Shape(Polygon({a, b, d}), kLightBlue);
-    for (const QPointF p : {a, b, d})
-        c.Fill(QRectF(p - QPointF(1, 1), QSizeF(2, 2)), kDarkBlue);
+    const QPointF a(6, 7), b(9, 1), d(15, 3), e(13, 8);
+    QPainterPath mesh(a);
+    for (const QPointF p : {b, d, e, a, d})
+        mesh.lineTo(p);
+    c.Stroke(mesh, kDarkBlue);
+    for (const QPointF p : {a, b, d, e})
+        c.Fill(QRectF(p - QPointF(1, 1), QSizeF(2, 2)), kRed);
     c.Shape(Polygon({{0.5, 14.5}, {3.5, 7.5}, {15.5, 7.5}, {12.5, 14.5}}), kYellow);
 }
 
-// Generate code: a gear next to a pair of curly braces.
+// Generate code: a sheet of code in curly braces, with a gear turning on it.
 void DrawGenerateCode(const Canvas& c)
 {
-    c.Shape(Gear({6, 10}, 5.5, 4, 8, 1.5), kSteel);
-    c.Stroke(Brace(9, 0.5, 7.5, true), kDarkBlue);
-    c.Stroke(Brace(12.5, 0.5, 7.5, false), kDarkBlue);
+    Page(c, {0.5, 0.5, 11, 15}, 3);
+    c.Stroke(Brace(2, 3.5, 10.5, true), kDarkBlue);
+    c.Stroke(Brace(6.5, 3.5, 10.5, false), kDarkBlue);
+    c.Shape(Gear({11.5, 11.5}, 4.5, 3.2, 6, 1.2), kOrange);
 }
 
 // Save code file: a floppy disk.

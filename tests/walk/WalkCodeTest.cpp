@@ -1,0 +1,112 @@
+#include "walk/WalkCode.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace orvinel {
+namespace {
+
+using test::Lines;
+
+// The code text for vertices given as their three coordinate texts.
+std::string ExpectedCode(const std::vector<WalkVertex>& vertices)
+{
+    const std::size_t n = vertices.size();
+    std::string code = "int   Gunboatx_walk_count\r\n"
+                       "int   Gunboatx_walk_types[" + std::to_string(n) + "]\r\n"
+                       "int   Gunboatx_walk_graph[" + std::to_string(2 * n) + "]\r\n"
+                       "float Gunboatx_walk_verts[" + std::to_string(3 * n) + "]\r\n"
+                       "\r\n"
+                       "void Gunboatx_walk_init()\r\n"
+                       "{\r\n";
+    std::size_t slot = 0;
+    for (const auto& v : vertices)
+        for (const auto* c : {&v.x, &v.y, &v.z})
+            code += "\tGunboatx_walk_verts[" + std::to_string(slot++) + "] = " + *c + "\r\n";
+    return code + "\r\n}\r\n";
+}
+
+class WalkCodeTest : public ::testing::Test, protected test::WorkspaceFixture {
+protected:
+    void SetVertexLines(const std::vector<std::string>& lines)
+    {
+        vertex.Clear();
+        for (const auto& line : lines)
+            vertex.Add(line);
+    }
+};
+
+TEST_F(WalkCodeTest, FindsLocatorsByTheirHeaderAndFourthLine)
+{
+    const std::string H = "LOCATOR ADDED TO HIERARCHY:";
+    struct Case {
+        const char* what;
+        std::vector<std::string> lines;
+        std::vector<WalkVertex> vertices;
+    };
+    const Case cases[] = {
+        {"empty view", {}, {}},
+        {"no header", {"a", "1, 2, 3"}, {}},
+        {"one locator, blanks trimmed", {H, "n", "p", "pos", "1.5, 2.0 , -3"}, {{"1.5", "2.0", "-3"}}},
+        {"header text followed by more", {H + " walk01", "", "", "", "4,5,6"}, {{"4", "5", "6"}}},
+        {"no commas", {H, "", "", "", "  7.25  "}, {{"7.25", "", ""}}},
+        {"empty coordinate line", {H, "", "", "", ""}, {{"", "", ""}}},
+        {"fields after the third ignored", {H, "", "", "", "1,2,3,4,5"}, {{"1", "2", "3"}}},
+        {"empty fields", {H, "", "", "", ",,"}, {{"", "", ""}}},
+        {"second header two lines on wins", {H, "", H, "", "", "", "1,2,3"}, {{"1", "2", "3"}}},
+        {"header where coordinates are due", {H, "", "", "", H, "", "", "", "1,2,3"}, {{"1", "2", "3"}}},
+        {"header in the last three lines", {H, "a", "b", "c", "1,2,3", H, "x", "y"}, {{"1", "2", "3"}}},
+        {"leading blank is no header", {" " + H, "", "", "", "1,2,3"}, {}},
+        {"lower case is no header", {"locator added to hierarchy:", "", "", "", "1,2,3"}, {}},
+        {"two locators in order",
+         {H, "", "", "", "1,2,3", H, "", "", "", "4,5,6"},
+         {{"1", "2", "3"}, {"4", "5", "6"}}},
+        {"high bytes kept", {H, "", "", "", "\xb5m,\xe9,\xff"}, {{"\xb5m", "\xe9", "\xff"}}},
+    };
+    for (const auto& c : cases) {
+        SetVertexLines(c.lines);
+        a4GenerateCodeFileExecute(ws);
+        EXPECT_EQ(code.Text(), ExpectedCode(c.vertices)) << c.what;
+    }
+}
+
+TEST_F(WalkCodeTest, EmptyViewGivesTheFullSkeleton)
+{
+    a4GenerateCodeFileExecute(ws);
+    EXPECT_EQ(Lines(code.Text()),
+              (std::vector<std::string>{"int   Gunboatx_walk_count", "int   Gunboatx_walk_types[0]",
+                                        "int   Gunboatx_walk_graph[0]", "float Gunboatx_walk_verts[0]", "",
+                                        "void Gunboatx_walk_init()", "{", "", "}"}));
+    EXPECT_TRUE(code.Text().ends_with("}\r\n"));
+}
+
+TEST_F(WalkCodeTest, RebuildsTheCodeViewInNineChangesAndLogsAround)
+{
+    code.Add("typed by hand");
+    int codeChanges = 0;
+    code.SetOnChange([&] { ++codeChanges; });
+    SetVertexLines({"LOCATOR ADDED TO HIERARCHY:", "", "", "", "1,2,3"});
+    a4GenerateCodeFileExecute(ws);
+    EXPECT_EQ(codeChanges, 9);
+    EXPECT_EQ(code.Text(), ExpectedCode({{"1", "2", "3"}}));
+    EXPECT_EQ(Lines(log.Text()), (std::vector<std::string>{std::string(test::kStamp) + " Generating code file now ...",
+                                                            std::string(test::kStamp) + " code file generated"}));
+
+    // Edited by hand, the vertex view is read as it now stands.
+    vertex.Add("LOCATOR ADDED TO HIERARCHY:");
+    for (const char* line : {"", "", "", "4, 5, 6"})
+        vertex.Add(line);
+    a4GenerateCodeFileExecute(ws);
+    EXPECT_EQ(code.Text(), ExpectedCode({{"1", "2", "3"}, {"4", "5", "6"}}));
+}
+
+TEST_F(WalkCodeTest, GoldenDumpGivesTheExpectedCodeFile)
+{
+    vertex.LoadFromFile(ORVINEL_TEST_DATA "gunboat.atg");
+    a4GenerateCodeFileExecute(ws);
+    EXPECT_EQ(code.Text(), test::ReadFile(ORVINEL_TEST_DATA "gunboat.c"));
+}
+
+}  // namespace
+}  // namespace orvinel
