@@ -1,10 +1,28 @@
 #include "TestSupport.h"
 
+#include <csignal>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 namespace orvinel::test {
+
+FileSizeLimit::FileSizeLimit(std::size_t bytes)
+{
+    if (getrlimit(RLIMIT_FSIZE, &saved_) != 0)
+        throw std::runtime_error("test could not read the file size limit");
+    savedHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        throw std::runtime_error("test could not set the file size limit");
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, savedHandler_);
+}
 
 std::string ReadFile(const std::string& fileName)
 {

@@ -7,6 +7,8 @@
 
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +25,20 @@ public:
 
 private:
     QTemporaryDir dir_;
+};
+
+// While it lives, no file of this process can grow beyond bytes: writes past
+// that fail, also for root, who may write anywhere else.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(std::size_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*savedHandler_)(int) = nullptr;
 };
 
 std::string ReadFile(const std::string& fileName);

@@ -150,9 +150,9 @@ QPainterPath Gear(QPointF centre, qreal outer, qreal inner, int teeth, qreal hol
     QPolygonF rim;
     const qreal step = 2 * std::numbers::pi / teeth;
     for (int i = 0; i < teeth; ++i) {
-        const qreal a = i * step;
-        for (const auto& [offset, radius] : {std::pair{-0.3, inner}, {-0.18, outer}, {0.18, outer}, {0.3, inner}})
-            rim << centre + radius * QPointF(std::cos(a + offset * step * 2), std::sin(a + offset * step * 2));
+        const qreal a = (i + 0.5) * step;  // no tooth at three o'clock
+        for (const auto& [offset, radius] : {std::pair{-0.25, inner}, {-0.14, outer}, {0.14, outer}, {0.25, inner}})
+            rim << centre + radius * QPointF(std::cos(a + offset * step), std::sin(a + offset * step));
     }
     QPainterPath path;
     path.addPolygon(rim);
@@ -161,14 +161,13 @@ QPainterPath Gear(QPointF centre, qreal outer, qreal inner, int teeth, qreal hol
     return path;
 }
 
-// A curly brace in a box three units wide, opening to the right or the left.
-QPainterPath Brace(qreal left, qreal top, qreal bottom, bool opening)
+// A curly brace whose stem runs down at x, its tip pointing left or right.
+QPainterPath Brace(qreal x, qreal top, qreal bottom, bool tipLeft)
 {
-    const qreal in = opening ? left + 2.5 : left + 0.5, mid = left + 1.5, out = opening ? left + 0.5 : left + 2.5;
-    const qreal centre = (top + bottom) / 2;
-    QPainterPath path({in, top});
-    for (const QPointF p : {QPointF(mid, top + 1), QPointF(mid, centre - 1), QPointF(out, centre),
-                            QPointF(mid, centre + 1), QPointF(mid, bottom - 1), QPointF(in, bottom)})
+    const qreal tip = tipLeft ? x - 1 : x + 1, end = tipLeft ? x + 1 : x - 1, centre = (top + bottom) / 2;
+    QPainterPath path({end, top});
+    for (const QPointF p : {QPointF(x, top + 1), QPointF(x, centre - 1), QPointF(tip, centre), QPointF(x, centre + 1),
+                            QPointF(x, bottom - 1), QPointF(end, bottom)})
         path.lineTo(p);
     return path;
 }
@@ -224,23 +223,19 @@ void DrawLoadVertexFile(const Canvas& c)
 {
     c.Shape(Polygon({{0.5, 14.5}, {0.5, 3.5}, {1.5, 2.5}, {5.5, 2.5}, {6.5, 3.5}, {12.5, 3.5}, {12.5, 14.5}}),
             kDarkYellow);
-    const QPointF a(6, 7), b(9, 1), d(15, 3), e(13, 8);
-    QPainterPath mesh(a);
-    for (const QPointF p : {b, d, e, a, d})
-        mesh.lineTo(p);
-    c.Stroke(mesh, kDarkBlue);
-    for (const QPointF p : {a, b, d, e})
+    const QPointF a(6, 7), b(10, 1), d(15, 4);
+    c.Stroke(Polygon({a, b, d}), kDarkBlue);
+    for (const QPointF p : {a, b, d})
         c.Fill(QRectF(p - QPointF(1, 1), QSizeF(2, 2)), kRed);
     c.Shape(Polygon({{0.5, 14.5}, {3.5, 7.5}, {15.5, 7.5}, {12.5, 14.5}}), kYellow);
 }
 
-// Generate code: a sheet of code in curly braces, with a gear turning on it.
+// Generate code: a gear between a pair of curly braces.
 void DrawGenerateCode(const Canvas& c)
 {
-    Page(c, {0.5, 0.5, 11, 15}, 3);
-    c.Stroke(Brace(2, 3.5, 10.5, true), kDarkBlue);
-    c.Stroke(Brace(6.5, 3.5, 10.5, false), kDarkBlue);
-    c.Shape(Gear({11.5, 11.5}, 4.5, 3.2, 6, 1.2), kOrange);
+    c.Stroke(Brace(1.5, 0.5, 15.5, true), kDarkBlue);
+    c.Stroke(Brace(14.5, 0.5, 15.5, false), kDarkBlue);
+    c.Shape(Gear({8, 8}, 5.5, 4, 6, 1.5), kOrange);
 }
 
 // Save code file: a floppy disk.

@@ -80,7 +80,9 @@ std::optional<std::string> ReadFileBytes(const std::string& fileName)
 bool WriteFileSafely(const std::string& fileName, std::string_view bytes)
 {
     QSaveFile file(ToQt(fileName));
-    return file.open(QIODevice::WriteOnly)
+    // Unbuffered, so that a short write (a full disk, a size limit) shows in
+    // write()'s count; a buffered write would lose it in the final flush.
+    return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
            && file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size())
            && file.commit();
 }

@@ -10,8 +10,6 @@
 #include <QClipboard>
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
 
 namespace orvinel {
 namespace {
@@ -190,25 +188,21 @@ TYPED_TEST(TextViewTest, TextBeyondCapacityIsRefused)
     EXPECT_EQ(this->changes, 2);
 }
 
-// A save that cannot be completed must leave the old file as it was. Root
-// may write anywhere, so the failure comes from a file size limit.
+// A save that cannot be completed must leave the old file as it was, for
+// texts below and above the size of a write buffer.
 TYPED_TEST(TextViewTest, FailedSaveKeepsTheOldFileWhole)
 {
     const std::string file = this->dir.File("walk.c");
-    test::WriteFile(file, "old content\r\n");
-    this->view.Add(std::string(100000, 'x'));
-
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    EXPECT_THROW(this->view.SaveToFile(file), Error);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
-
-    EXPECT_EQ(test::ReadFile(file), "old content\r\n");
+    for (const std::size_t size : {6000, 100000}) {
+        test::WriteFile(file, "old content\r\n");
+        this->view.Clear();
+        this->view.Add(std::string(size, 'x'));
+        {
+            test::FileSizeLimit limit(4096);
+            EXPECT_THROW(this->view.SaveToFile(file), Error) << size;
+        }
+        EXPECT_EQ(test::ReadFile(file), "old content\r\n") << size;
+    }
 }
 
 // The editor's own behaviour under the user's hands.
