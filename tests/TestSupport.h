@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/Startup.h"
 #include "util/ErrorReport.h"
 #include "util/FileChooser.h"
 #include "util/TextView.h"
@@ -63,6 +64,21 @@ public:
     std::string initialDir;
     std::string fileName;
     int shown = 0;
+};
+
+// The window around start-up: a program name of the test's choosing.
+class FakeHost : public StartupHost {
+public:
+    explicit FakeHost(std::string program) : program_(std::move(program)) {}
+    std::string ProgramFileName() const override { return program_; }
+    void ShowFirstPage() override { ++firstPageShown; }
+    void ConnectHints() override { hintsConnected = true; }
+
+    int firstPageShown = 0;
+    bool hintsConnected = false;
+
+private:
+    std::string program_;
 };
 
 class RecordingReport : public ErrorReport {

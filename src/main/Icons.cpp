@@ -34,7 +34,7 @@ constexpr QColor kBrown{0xa8, 0x72, 0x3e};
 constexpr QColor kSteel{0xbe, 0xc7, 0xd1};
 constexpr QColor kGrey{0x88, 0x93, 0xa0};
 constexpr QColor kShadow{0x55, 0x5c, 0x66};
-constexpr QColor kGlow{0xff, 0xc8, 0x30, 0xb0};
+constexpr QColor kGlow{0xff, 0xd4, 0x5c};
 
 // How an image is painted: in its own colours, brighter for the hot list, or
 // greyed for a disabled command.
@@ -42,8 +42,8 @@ enum class Form { Normal, Hot, Disabled };
 
 // A drawing surface of 16 x 16 units, whatever the size in pixels. Outlines
 // and one-unit lines lie on half units so that they fill whole pixels at 16
-// and 32 pixels. A hot image is drawn twice: first only its glow, a wide pale
-// stroke around every outlined shape, then its colours on top.
+// and 32 pixels. A hot image is drawn twice: first as its glow, every part
+// stroked wide in a warm pale colour, then in its colours on top.
 class Canvas {
 public:
     Canvas(QPainter& painter, Form form, bool glow, qreal pixelsPerUnit)
@@ -56,24 +56,23 @@ public:
     // A filled shape with a dark outline.
     void Shape(const QPainterPath& path, QColor fill) const
     {
-        if (glow_) {
-            p_.strokePath(path, QPen(kGlow, outline_ + 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            return;
-        }
-        p_.fillPath(path, Ink(fill));
-        p_.strokePath(path, QPen(Ink(kLine, true), outline_, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        Fill(path, fill);
+        Draw(path, Ink(kLine, true), outline_, Qt::SquareCap);
     }
-    void Shape(const QRectF& rect, QColor fill) const
+    void Shape(const QRectF& rect, QColor fill) const { Shape(RectPath(rect), fill); }
+    // A filled area without outline.
+    void Fill(const QPainterPath& path, QColor color) const
     {
-        QPainterPath path;
-        path.addRect(rect);
-        Shape(path, fill);
+        if (glow_)
+            Draw(path, kGlow, 0, Qt::RoundCap);
+        else
+            p_.fillPath(path, Ink(color));
     }
+    void Fill(const QRectF& rect, QColor color) const { Fill(RectPath(rect), color); }
     // A stroke without outline, such as a line of text.
     void Stroke(const QPainterPath& path, QColor color, qreal width = 1) const
     {
-        if (!glow_)
-            p_.strokePath(path, QPen(Ink(color), width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        Draw(path, Ink(color), width, Qt::FlatCap);
     }
     void Line(QPointF from, QPointF to, QColor color, qreal width = 1) const
     {
@@ -81,36 +80,36 @@ public:
         path.lineTo(to);
         Stroke(path, color, width);
     }
-    // A filled area without outline.
-    void Fill(const QPainterPath& path, QColor color) const
-    {
-        if (!glow_)
-            p_.fillPath(path, Ink(color));
-    }
-    void Fill(const QRectF& rect, QColor color) const
-    {
-        if (!glow_)
-            p_.fillRect(rect, Ink(color));
-    }
 
 private:
+    static QPainterPath RectPath(const QRectF& rect)
+    {
+        QPainterPath path;
+        path.addRect(rect);
+        return path;
+    }
+
+    // Strokes a path, or in the glow pass its glow: one unit wider each side.
+    void Draw(const QPainterPath& path, QColor color, qreal width, Qt::PenCapStyle cap) const
+    {
+        if (glow_)
+            p_.strokePath(path, QPen(kGlow, width + 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        else
+            p_.strokePath(path, QPen(color, width, Qt::SolidLine, cap, Qt::MiterJoin));
+    }
+
+    // The colour as the form shows it; outlines stay dark in the hot form.
     QColor Ink(QColor color, bool outline = false) const
     {
-        float h = 0, s = 0, v = 0, a = 0;
-        color.getHsvF(&h, &s, &v, &a);
-        switch (form_) {
-        case Form::Normal:
-            return color;
-        case Form::Hot:
-            if (outline)
-                return color;
-            return QColor::fromHsvF(h, std::min(1.0f, s * 1.2f), std::min(1.0f, v * 1.12f + 0.06f), a);
-        case Form::Disabled: {
+        if (form_ == Form::Disabled) {
             const int grey = 110 + qGray(color.rgb()) * 135 / 255;
             return QColor(grey, grey, grey, color.alpha());
         }
-        }
-        return color;
+        if (form_ == Form::Normal || outline)
+            return color;
+        float h = 0, s = 0, v = 0, a = 0;
+        color.getHsvF(&h, &s, &v, &a);
+        return QColor::fromHsvF(h, std::min(1.0f, s * 1.2f), std::min(1.0f, v * 1.12f + 0.06f), a);
     }
 
     QPainter& p_;
@@ -150,7 +149,7 @@ QPainterPath Gear(QPointF centre, qreal outer, qreal inner, int teeth, qreal hol
     QPolygonF rim;
     const qreal step = 2 * std::numbers::pi / teeth;
     for (int i = 0; i < teeth; ++i) {
-        const qreal a = (i + 0.5) * step;  // no tooth at three o'clock
+        const qreal a = (i + 0.5) * step;  // a gap, not a tooth, at three o'clock
         for (const auto& [offset, radius] : {std::pair{-0.25, inner}, {-0.14, outer}, {0.14, outer}, {0.25, inner}})
             rim << centre + radius * QPointF(std::cos(a + offset * step), std::sin(a + offset * step));
     }
@@ -218,15 +217,17 @@ void DrawExit(const Canvas& c)
             kGreen);
 }
 
-// Load Vertex file: an open folder with a wire-frame mesh coming out of it.
+// Load Vertex file: an open folder holding a sheet with a mesh on it.
 void DrawLoadVertexFile(const Canvas& c)
 {
     c.Shape(Polygon({{0.5, 14.5}, {0.5, 3.5}, {1.5, 2.5}, {5.5, 2.5}, {6.5, 3.5}, {12.5, 3.5}, {12.5, 14.5}}),
             kDarkYellow);
-    const QPointF a(6, 7), b(10, 1), d(15, 4);
-    c.Stroke(Polygon({a, b, d}), kDarkBlue);
-    for (const QPointF p : {a, b, d})
-        c.Fill(QRectF(p - QPointF(1, 1), QSizeF(2, 2)), kRed);
+    c.Shape(QRectF(3.5, 0.5, 11, 9), kPaper);
+    const QPointF left(5.5, 6.5), top(9.5, 2.5), right(13.5, 6.5);
+    c.Stroke(Polygon({left, top, right}), kBlue);
+    c.Line(top, {9.5, 6.5}, kBlue);
+    for (const QPointF p : {left, top, right})
+        c.Fill(QRectF(p - QPointF(0.5, 0.5), QSizeF(1, 1)), kRed);
     c.Shape(Polygon({{0.5, 14.5}, {3.5, 7.5}, {15.5, 7.5}, {12.5, 14.5}}), kYellow);
 }
 
@@ -235,7 +236,7 @@ void DrawGenerateCode(const Canvas& c)
 {
     c.Stroke(Brace(1.5, 0.5, 15.5, true), kDarkBlue);
     c.Stroke(Brace(14.5, 0.5, 15.5, false), kDarkBlue);
-    c.Shape(Gear({8, 8}, 5.5, 4, 6, 1.5), kOrange);
+    c.Shape(Gear({8, 8}, 6, 4.3, 8, 1.5), kOrange);
 }
 
 // Save code file: a floppy disk.

@@ -1,0 +1,238 @@
+#include "settings/ActivityLog.h"
+#include "settings/IniFile.h"
+#include "settings/Startup.h"
+#include "util/ScintillaTextView.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTest>
+
+namespace orvinel {
+namespace {
+
+using test::Lines;
+using Strings = std::vector<std::string>;
+
+const std::string kStarted = std::string(test::kStamp) + " Kesu walk file parser started";
+
+// Start-up of a program "orvinel" in a fresh folder, run from another folder.
+class StartupTest : public ::testing::Test, protected test::WorkspaceFixture {
+protected:
+    StartupTest() { QDir::setCurrent(QString::fromStdString(startDir.Path())); }
+    ~StartupTest() override { QDir::setCurrent(savedCurrentDir); }
+
+    bool Start(const std::string& programName = "orvinel")
+    {
+        host = std::make_unique<test::FakeHost>(programDir + programName);
+        return RunReported(report, [&] { FormCreate(ws, *host); });
+    }
+    static std::string CurrentDir() { return QDir::currentPath().toStdString() + "/"; }
+
+    QString savedCurrentDir = QDir::currentPath();
+    test::TempDir root, startDir;
+    std::string programDir = root.Path();
+    std::unique_ptr<test::FakeHost> host;
+};
+
+TEST_F(StartupTest, FirstStartWithoutSettingsReportsTheMissingFile)
+{
+    test::WriteFile(programDir + "orvinel.txt", "help");
+    ASSERT_TRUE(Start());
+    const Strings expected{kStarted, " Error: Configuration file " + programDir + "orvinel.ini not found!"};
+    EXPECT_EQ(Lines(log.Text()), expected);
+    EXPECT_EQ(test::ReadFile(programDir + "orvinel.log"), log.Text());
+    EXPECT_EQ(doku.Text(), "");
+    EXPECT_EQ(openDialog.initialDir, "");
+    EXPECT_EQ(saveDialog.initialDir, "");
+    EXPECT_EQ(CurrentDir(), startDir.Path());
+    EXPECT_EQ(host->firstPageShown, 1);
+    EXPECT_TRUE(host->hintsConnected);
+    EXPECT_TRUE(report.messages.empty());
+}
+
+TEST_F(StartupTest, EmptyMainSectionUsesTheDefaults)
+{
+    test::WriteFile(programDir + "orvinel.ini", "[Main]\r\n");
+    test::WriteFile(programDir + "orvinel.txt", "Help\nline 2\n");
+    ASSERT_TRUE(Start());
+    const Strings expected{kStarted,
+                           " Read primary configuration file: ",
+                           "    " + programDir + "orvinel.ini",
+                           " Log file is : ",
+                           "    " + programDir + "orvinel.log",
+                           " Read documentation file :",
+                           "    " + programDir + "orvinel.txt",
+                           " Initialisation finished",
+                           ""};
+    EXPECT_EQ(Lines(log.Text()), expected);
+    EXPECT_TRUE(log.Text().ends_with(" Initialisation finished\r\n\r\n"));
+    EXPECT_EQ(test::ReadFile(programDir + "orvinel.log"), log.Text());
+    EXPECT_EQ(doku.Text(), "Help\r\nline 2\r\n");
+    EXPECT_EQ(openDialog.initialDir, programDir);
+    EXPECT_EQ(saveDialog.initialDir, programDir);
+    EXPECT_EQ(CurrentDir(), programDir);
+    EXPECT_EQ(ws.BaseDir, programDir);
+    EXPECT_EQ(ws.ConfigPath, programDir + "orvinel.ini");
+}
+
+TEST_F(StartupTest, MissingDocumentationIsAWarningLine)
+{
+    test::WriteFile(programDir + "orvinel.ini", "[Kesu]\r\nATGDirectory=/ships/\r\nCodeDirectory=/code/\r\n");
+    ASSERT_TRUE(Start());
+    const Strings lines = Lines(log.Text());
+    ASSERT_EQ(lines.size(), 10u);
+    EXPECT_EQ(lines[7], "       Warning: documentation file not found");
+    EXPECT_EQ(lines[8], " Initialisation finished");
+    EXPECT_EQ(openDialog.initialDir, "/ships/");
+    EXPECT_EQ(saveDialog.initialDir, "/code/");
+}
+
+TEST_F(StartupTest, NamesAreLowerCasedInTheFileNamePartOnly)
+{
+    programDir = root.Path() + "Ship Tools/";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(programDir)));
+    test::WriteFile(programDir + "orvinel.ini", "[Main]\r\n");
+    test::WriteFile(programDir + "orvinel.txt", "help");
+    ASSERT_TRUE(Start("OrVinel.Exe"));
+    EXPECT_EQ(ws.ConfigPath, programDir + "orvinel.ini");
+    EXPECT_EQ(ws.DocPath, programDir + "orvinel.txt");
+    EXPECT_EQ(ws.LogPath, programDir + "OrVinel.log");  // the log name keeps its capitals
+    EXPECT_EQ(Lines(log.Text())[2], "    " + programDir + "orvinel.ini");
+    EXPECT_EQ(doku.Text(), "help");
+    EXPECT_TRUE(test::ReadFile(programDir + "OrVinel.log").starts_with(kStarted));
+}
+
+TEST_F(StartupTest, LogFileInAMissingFolderIsCreated)
+{
+    const std::string logFile = root.Path() + "logs/deep/run.log";
+    test::WriteFile(programDir + "orvinel.ini", "[Main]\r\nLogFile=" + logFile + "\r\n");
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Lines(log.Text())[4], "    " + logFile);
+    EXPECT_EQ(test::ReadFile(logFile), log.Text());
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(programDir + "orvinel.log")));
+}
+
+TEST_F(StartupTest, RelativeLogFileIsWrittenBesideTheSettings)
+{
+    test::WriteFile(programDir + "orvinel.ini", "[Main]\r\nLogFile=run.log\r\n");
+    ASSERT_TRUE(Start());
+    ws.m4Log.Add("later");
+    EXPECT_EQ(test::ReadFile(programDir + "run.log"), log.Text());
+}
+
+TEST_F(StartupTest, SecondarySettingsFileTakesOver)
+{
+    test::TempDir other;
+    const std::string secondary = other.File("shared.ini");
+    test::WriteFile(secondary, "[Main]\r\nLogFile=/not/read.log\r\n[Kesu]\r\nATGDirectory=/ships/\r\n");
+    test::WriteFile(programDir + "orvinel.ini", "[Main]\r\nConfigFile=" + secondary + "\r\n[Kesu]\r\nATGDirectory=/first/\r\n");
+    ASSERT_TRUE(Start());
+    const Strings lines = Lines(log.Text());
+    ASSERT_GE(lines.size(), 7u);
+    EXPECT_EQ(lines[4], "    " + programDir + "orvinel.log");  // the first file's log, beside the program
+    EXPECT_EQ(lines[5], " Secondary configuration file is defined :");
+    EXPECT_EQ(lines[6], "    " + secondary);
+    EXPECT_EQ(lines[8], "    " + programDir + "orvinel.txt");  // documentation stays beside the program
+    EXPECT_EQ(ws.ConfigPath, secondary);
+    EXPECT_EQ(ws.BaseDir, other.Path());
+    EXPECT_EQ(CurrentDir(), other.Path());
+    EXPECT_EQ(openDialog.initialDir, "/ships/");
+    EXPECT_EQ(saveDialog.initialDir, other.Path());  // not recorded there: the secondary file's folder
+}
+
+TEST_F(StartupTest, MissingSecondarySettingsFileIsReported)
+{
+    const std::string secondary = root.File("missing/shared.ini");
+    test::WriteFile(programDir + "orvinel.ini", "[Main]\r\nConfigFile=" + secondary + "\r\n[Kesu]\r\nCodeDirectory=/code/\r\n");
+    ASSERT_TRUE(Start());
+    const Strings lines = Lines(log.Text());
+    ASSERT_GE(lines.size(), 7u);
+    EXPECT_EQ(lines[5], " Error: Secondary configuration file not found :");
+    EXPECT_EQ(lines[6], "    " + secondary);
+    EXPECT_EQ(ws.ConfigPath, programDir + "orvinel.ini");
+    EXPECT_EQ(openDialog.initialDir, programDir);
+    EXPECT_EQ(saveDialog.initialDir, "/code/");
+}
+
+TEST_F(StartupTest, TwoRunsAppendToOneLogFile)
+{
+    test::WriteFile(programDir + "orvinel.ini", "[Main]\r\n");
+    ASSERT_TRUE(Start());
+    log.Add("last line of run 1");
+    const std::string firstRun = log.Text();
+    log.SetOnChange({});  // the next run starts with a log view of its own
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(test::ReadFile(programDir + "orvinel.log"), firstRun + log.Text());
+}
+
+TEST_F(StartupTest, FailedLogWriteEndsStartUpBeforeTheConnections)
+{
+    // A log folder that cannot be created: the first write fails.
+    test::WriteFile(programDir + "orvinel.ini", "[Main]\r\nLogFile=/proc/orvinel-test/run.log\r\n");
+    EXPECT_FALSE(Start());
+    ASSERT_EQ(report.messages.size(), 1u);
+    EXPECT_NE(report.messages[0].find("/proc/orvinel-test/run.log"), std::string::npos);
+    EXPECT_FALSE(host->hintsConnected);
+    log.Add("not copied");  // no log connection, so no further error either
+    EXPECT_EQ(report.messages.size(), 1u);
+}
+
+// After start-up every change of the log view reaches the log file.
+class ActivityLogTest : public ::testing::Test {
+protected:
+    ActivityLogTest()
+    {
+        ws.LogPath = dir.File("orvinel.log");
+        log.Add("start-up");
+        WriteStartupBlock(ws);
+        ConnectLogFile(ws);
+    }
+    test::TempDir dir;
+    ScintillaTextView log;
+    MemoryTextView vertex, code, doku;
+    test::FakeChooser openDialog, saveDialog;
+    test::RecordingReport report;
+    Workspace ws{log, vertex, code, doku, openDialog, saveDialog, report, [] { return std::string(test::kStamp); }};
+};
+
+TEST_F(ActivityLogTest, EveryAddAndEveryKeystrokeAppendsTheLastLine)
+{
+    log.Add("added");
+    log.Add("");
+    log.show();
+    log.setFocus();
+    QTest::keyClicks(&log, "abc");
+    EXPECT_EQ(test::ReadFile(ws.LogPath), "start-up\r\nadded\r\n\r\na\r\nab\r\nabc\r\n");
+    EXPECT_TRUE(report.messages.empty());
+}
+
+TEST_F(ActivityLogTest, WriteErrorIsReportedAndTheNextLineTriesAgain)
+{
+    const std::string good = ws.LogPath;
+    ws.LogPath = dir.Path();  // a folder: every append fails
+    log.Add("one");
+    log.Add("two");
+    EXPECT_EQ(log.Count(), 3);  // the lines stay in the view
+    ASSERT_EQ(report.messages.size(), 2u);
+    EXPECT_NE(report.messages[0].find(dir.Path()), std::string::npos);
+    ws.LogPath = good;
+    log.Add("three");
+    EXPECT_EQ(test::ReadFile(good), "start-up\r\nthree\r\n");
+}
+
+TEST_F(ActivityLogTest, EmptiedLogViewAppendsAnEmptyLine)
+{
+    log.show();
+    log.setFocus();
+    log.selectAll();
+    QTest::keyClick(&log, Qt::Key_Delete);
+    EXPECT_EQ(log.Count(), 0);
+    EXPECT_EQ(test::ReadFile(ws.LogPath), "start-up\r\n\r\n");
+    EXPECT_TRUE(report.messages.empty());
+}
+
+}  // namespace
+}  // namespace orvinel

@@ -1,0 +1,202 @@
+#include "settings/IniFile.h"
+#include "settings/Startup.h"
+#include "walk/FileCommands.h"
+#include "walk/WalkCode.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+namespace orvinel {
+namespace {
+
+using test::Lines;
+using Strings = std::vector<std::string>;
+
+class FileCommandsTest : public ::testing::Test, protected test::WorkspaceFixture {
+protected:
+    FileCommandsTest() { ws.ConfigPath = dir.File("orvinel.ini"); }
+
+    bool Run(void (*command)(Workspace&))
+    {
+        return RunReported(report, [&] { command(ws); });
+    }
+    std::string Setting(const char* key) const { return ReadIniString(ws.ConfigPath, "Kesu", key, "<none>"); }
+    bool SettingsFileExists() const { return QFile::exists(QString::fromStdString(ws.ConfigPath)); }
+
+    test::TempDir dir;
+};
+
+TEST_F(FileCommandsTest, CancelChangesNothing)
+{
+    vertex.Add("vertex");
+    code.Add("code");
+    for (auto* command : {&a4LoadVertexFileExecute, &a4SafeCodeFileExecute})
+        ASSERT_TRUE(Run(command));
+    EXPECT_EQ(openDialog.shown, 1);
+    EXPECT_EQ(saveDialog.shown, 1);
+    EXPECT_EQ(log.Text(), "");
+    EXPECT_EQ(vertex.Text(), "vertex\r\n");
+    EXPECT_EQ(code.Text(), "code\r\n");
+    EXPECT_EQ(saveDialog.fileName, "");
+    EXPECT_FALSE(SettingsFileExists());
+}
+
+TEST_F(FileCommandsTest, ChoicesThatDoNotExistStopSilently)
+{
+    openDialog.answers = {dir.File("missing.atg"), dir.Path()};
+    saveDialog.answers = {dir.File("no/such/folder/walk.c"), std::string("walk.c")};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(Run(a4LoadVertexFileExecute));
+        ASSERT_TRUE(Run(a4SafeCodeFileExecute));
+    }
+    EXPECT_EQ(log.Text(), "");
+    EXPECT_FALSE(SettingsFileExists());
+    EXPECT_TRUE(report.messages.empty());
+}
+
+TEST_F(FileCommandsTest, LoadRecordsTheFolderAndProposesTheCodeName)
+{
+    const std::string atg = dir.File("gunboat.atg");
+    test::WriteFile(atg, "line 1\nline 2\n");
+    openDialog.answers = {atg};
+    ASSERT_TRUE(Run(a4LoadVertexFileExecute));
+    EXPECT_EQ(Lines(log.Text()), (Strings{std::string(test::kStamp) + " Loading vertex file ", "    " + atg}));
+    EXPECT_EQ(Setting("ATGDirectory"), dir.Path());
+    EXPECT_EQ(Lines(vertex.Text()), (Strings{"line 1", "line 2"}));
+    EXPECT_EQ(saveDialog.fileName, "gunboat.c");
+    EXPECT_EQ(openDialog.initialDir, "");  // the dialogs' start folders are start-up's
+
+    // Lone LF breaks come back as CR LF when saved.
+    code.LoadFromFile(atg);
+    const std::string target = dir.File("gunboat.c");
+    saveDialog.answers = {target};
+    ASSERT_TRUE(Run(a4SafeCodeFileExecute));
+    EXPECT_EQ(test::ReadFile(target), "line 1\r\nline 2\r\n");
+    EXPECT_EQ(Setting("CodeDirectory"), dir.Path());
+    EXPECT_EQ(Lines(log.Text()).back(), "    " + target);
+    EXPECT_TRUE(report.messages.empty());
+}
+
+TEST_F(FileCommandsTest, ProposedNameReplacesTheExtension)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"walk.atg", "walk.c"},
+        {"noext", "noext.c"},
+        {"ship.v2.atg", "ship.v2.c"},
+        {"Gunboat.ATG", "Gunboat.c"},
+    };
+    QDir().mkpath(QString::fromStdString(dir.File("dotted.dir")));
+    for (const auto& [name, proposed] : cases) {
+        const std::string file = dir.File("dotted.dir/" + name);
+        test::WriteFile(file, "");
+        openDialog.answers = {file};
+        ASSERT_TRUE(Run(a4LoadVertexFileExecute));
+        EXPECT_EQ(saveDialog.fileName, proposed);
+    }
+}
+
+TEST_F(FileCommandsTest, SavesTheCodeViewAsItStands)
+{
+    const std::string target = dir.File("walk.c");
+    saveDialog.answers = {target};
+    ASSERT_TRUE(Run(a4SafeCodeFileExecute));
+    EXPECT_EQ(test::ReadFile(target), "");  // an empty code view gives an empty file
+
+    a4GenerateCodeFileExecute(ws);
+    saveDialog.answers = {target};
+    ASSERT_TRUE(Run(a4SafeCodeFileExecute));
+    const std::string saved = test::ReadFile(target);
+    EXPECT_EQ(saved, code.Text());
+    EXPECT_TRUE(saved.ends_with("\r\n}\r\n"));
+}
+
+TEST_F(FileCommandsTest, UnwritableSettingsStopTheCommandAfterItsLogLines)
+{
+    const std::string atg = dir.File("gunboat.atg");
+    const std::string target = dir.File("walk.c");
+    test::WriteFile(atg, "new vertex text");
+    test::WriteFile(target, "old code");
+    vertex.Add("vertex");
+    code.Add("code");
+    ws.ConfigPath = dir.Path();  // a folder cannot be written as a file
+    openDialog.answers = {atg};
+    saveDialog.answers = {target};
+    EXPECT_FALSE(Run(a4LoadVertexFileExecute));
+    EXPECT_FALSE(Run(a4SafeCodeFileExecute));
+    EXPECT_EQ(report.messages, (Strings{"Unable to write to " + dir.Path(), "Unable to write to " + dir.Path()}));
+    EXPECT_EQ(Lines(log.Text()).size(), 4u);
+    EXPECT_EQ(vertex.Text(), "vertex\r\n");
+    EXPECT_EQ(saveDialog.fileName, "");
+    EXPECT_EQ(test::ReadFile(target), "old code");
+}
+
+TEST_F(FileCommandsTest, UnwritableTargetKeepsTheOldFile)
+{
+    QDir().mkpath(QString::fromStdString(dir.File("taken.c")));
+    const std::string target = dir.File("walk.c");
+    test::WriteFile(target, "old code");
+    code.Add(std::string(6000, 'x'));
+    saveDialog.answers = {dir.File("taken.c"), target};
+    EXPECT_FALSE(Run(a4SafeCodeFileExecute));
+    {
+        test::FileSizeLimit limit(4096);
+        EXPECT_FALSE(Run(a4SafeCodeFileExecute));
+    }
+    EXPECT_EQ(report.messages, (Strings{"Cannot create file " + dir.File("taken.c"), "Cannot create file " + target}));
+    EXPECT_EQ(test::ReadFile(target), "old code");
+    EXPECT_EQ(Setting("CodeDirectory"), dir.Path());  // recorded before the write
+    EXPECT_EQ(code.Text().size(), 6002u);
+}
+
+TEST_F(FileCommandsTest, UnreadableVertexFileIsReportedAfterTheFolderIsRecorded)
+{
+    // A file that opens but cannot be read.
+    const std::string atg = "/proc/self/mem";
+    vertex.Add("kept");
+    openDialog.answers = {atg};
+    EXPECT_FALSE(Run(a4LoadVertexFileExecute));
+    EXPECT_EQ(report.messages, Strings{"Cannot open file " + atg});
+    EXPECT_EQ(Setting("ATGDirectory"), "/proc/self/");
+    EXPECT_EQ(vertex.Text(), "kept\r\n");
+}
+
+// The road a user takes, from the first start to a saved code file.
+TEST(FileCommandsRoad, StartLoadGenerateSave)
+{
+    test::WorkspaceFixture f;
+    test::TempDir program, ships;
+    const QString savedCurrentDir = QDir::currentPath();
+    test::WriteFile(program.File("orvinel.ini"), "; my settings\r\n[Main]\r\n");
+    const std::string atg = ships.File("gunboat.atg");
+    test::WriteFile(atg, test::ReadFile(ORVINEL_TEST_DATA "gunboat.atg"));
+    const std::string target = ships.File("gunboat.c");
+
+    test::FakeHost host(program.File("orvinel"));
+    ASSERT_TRUE(RunReported(f.report, [&] { FormCreate(f.ws, host); }));
+    const std::string startupBlock = f.log.Text();
+
+    f.openDialog.answers = {atg};
+    a4LoadVertexFileExecute(f.ws);
+    a4GenerateCodeFileExecute(f.ws);
+    f.saveDialog.answers = {ships.Path() + f.saveDialog.fileName};
+    a4SafeCodeFileExecute(f.ws);
+    QDir::setCurrent(savedCurrentDir);
+
+    EXPECT_EQ(test::ReadFile(target), test::ReadFile(ORVINEL_TEST_DATA "gunboat.c"));
+    const std::string stamp = test::kStamp;
+    EXPECT_EQ(test::ReadFile(program.File("orvinel.log")),
+              startupBlock + stamp + " Loading vertex file \r\n    " + atg + "\r\n" + stamp +
+                  " Generating code file now ...\r\n" + stamp + " code file generated\r\n" + stamp +
+                  " Saving code file \r\n    " + target + "\r\n");
+    EXPECT_EQ(test::ReadFile(program.File("orvinel.ini")),
+              "; my settings\r\n[Main]\r\n[Kesu]\r\nATGDirectory=" + ships.Path() + "\r\nCodeDirectory=" + ships.Path() +
+                  "\r\n");
+    EXPECT_TRUE(f.report.messages.empty());
+}
+
+}  // namespace
+}  // namespace orvinel
