@@ -23,7 +23,6 @@ constexpr QColor kLine{0x2f, 0x34, 0x3d};
 constexpr QColor kPaper{0xfc, 0xfc, 0xfa};
 constexpr QColor kPaperFold{0xc9, 0xd1, 0xdb};
 constexpr QColor kBlue{0x3d, 0x7b, 0xd4};
-constexpr QColor kLightBlue{0xa9, 0xcb, 0xf2};
 constexpr QColor kDarkBlue{0x1f, 0x4e, 0x9a};
 constexpr QColor kGreen{0x3a, 0xa1, 0x4a};
 constexpr QColor kRed{0xd6, 0x45, 0x3a};
@@ -69,11 +68,14 @@ public:
             p_.fillPath(path, Ink(color));
     }
     void Fill(const QRectF& rect, QColor color) const { Fill(RectPath(rect), color); }
-    // A stroke without outline, such as a line of text.
+    // A stroke without outline, such as a line of text. It has no glow.
     void Stroke(const QPainterPath& path, QColor color, qreal width = 1) const
     {
-        Draw(path, Ink(color), width, Qt::FlatCap);
+        if (!glow_)
+            Draw(path, Ink(color), width, Qt::FlatCap);
     }
+    // A line of a wire frame, as thin as an outline.
+    void Edge(const QPainterPath& path, QColor color) const { Stroke(path, color, outline_); }
     void Line(QPointF from, QPointF to, QColor color, qreal width = 1) const
     {
         QPainterPath path(from);
@@ -177,12 +179,12 @@ QPainterPath Brace(qreal x, qreal top, qreal bottom, bool tipLeft)
 void DrawHelp(const Canvas& c)
 {
     c.Shape(Ellipse({0.5, 0.5, 15, 15}), kBlue);
-    QPainterPath mark({5.5, 6});
-    mark.arcTo({5.5, 3.25, 5, 5}, 180, -240);
-    mark.lineTo(8, 9);
-    mark.lineTo(8, 10);
+    QPainterPath mark({5, 6});
+    mark.arcTo({5, 3, 6, 6}, 180, -225);
+    mark.lineTo(8, 9.5);
+    mark.lineTo(8, 11);
     c.Stroke(mark, kPaper, 2);
-    c.Fill(QRectF(7, 11, 2, 2), kPaper);
+    c.Fill(QRectF(7, 12, 2, 2), kPaper);
 }
 
 // Vertex and code file page: two sheets side by side, data and code.
@@ -213,7 +215,7 @@ void DrawExit(const Canvas& c)
 {
     c.Shape(QRectF(1.5, 0.5, 9, 15), kShadow);
     c.Shape(Polygon({{1.5, 0.5}, {6.5, 2.5}, {6.5, 15.5}, {1.5, 15.5}}), kBrown);
-    c.Shape(Polygon({{6.5, 5.5}, {10.5, 5.5}, {10.5, 2.5}, {15.5, 8}, {10.5, 13.5}, {10.5, 10.5}, {6.5, 10.5}}),
+    c.Shape(Polygon({{6.5, 5.5}, {10.5, 5.5}, {10.5, 3}, {15.5, 8}, {10.5, 13}, {10.5, 10.5}, {6.5, 10.5}}),
             kGreen);
 }
 
@@ -224,8 +226,10 @@ void DrawLoadVertexFile(const Canvas& c)
             kDarkYellow);
     c.Shape(QRectF(3.5, 0.5, 11, 9), kPaper);
     const QPointF left(5.5, 6.5), top(9.5, 2.5), right(13.5, 6.5);
-    c.Stroke(Polygon({left, top, right}), kBlue);
-    c.Line(top, {9.5, 6.5}, kBlue);
+    QPainterPath mesh = Polygon({left, top, right});
+    mesh.moveTo(top);
+    mesh.lineTo(9.5, 6.5);
+    c.Edge(mesh, kBlue);
     for (const QPointF p : {left, top, right})
         c.Fill(QRectF(p - QPointF(0.5, 0.5), QSizeF(1, 1)), kRed);
     c.Shape(Polygon({{0.5, 14.5}, {3.5, 7.5}, {15.5, 7.5}, {12.5, 14.5}}), kYellow);
@@ -250,14 +254,21 @@ void DrawSaveCodeFile(const Canvas& c)
     c.Line({4, 12.5}, {12, 12.5}, kGrey);
 }
 
-// Application: a sailing ship whose outline is a mesh of marked vertices.
+// Application: a sailing ship drawn as a mesh, its vertices marked.
 void DrawShip(const Canvas& c)
 {
-    c.Shape(Polygon({{7.5, 1.5}, {7.5, 9.5}, {2.5, 9.5}}), kPaper);
-    c.Shape(Polygon({{8.5, 0.5}, {8.5, 9.5}, {14.5, 9.5}}), kPaper);
-    c.Shape(Polygon({{0.5, 10.5}, {15.5, 10.5}, {12.5, 14.5}, {3.5, 14.5}}), kBrown);
-    for (const QPointF p : {QPointF(0.5, 10.5), {15.5, 10.5}, {12.5, 14.5}, {3.5, 14.5}, {8.5, 0.5}, {14.5, 9.5},
-                            {2.5, 9.5}})
+    const QPointF top(7.5, 0.5), bow(0.5, 9.5), stern(14.5, 9.5), keel(7.5, 9.5), left(2.5, 14.5),
+        right(12.5, 14.5), jib(2.5, 9.5), sail(13.5, 9.5);
+    c.Shape(Polygon({{7.5, 3.5}, {7.5, 9.5}, jib}), kPaper);
+    c.Shape(Polygon({{7.5, 1.5}, {7.5, 9.5}, sail}), kPaper);
+    c.Shape(Polygon({bow, stern, right, left}), kBrown);
+    QPainterPath edges(top);
+    for (const QPointF p : {keel, left})
+        edges.lineTo(p);
+    edges.moveTo(keel);
+    edges.lineTo(right);
+    c.Edge(edges, kLine);
+    for (const QPointF p : {top, bow, stern, keel, left, right})
         c.Fill(QRectF(p - QPointF(0.5, 0.5), QSizeF(1, 1)), kRed);
 }
 
@@ -290,7 +301,7 @@ public:
         const Form form = mode == QIcon::Disabled ? Form::Disabled : hot_ ? Form::Hot : Form::Normal;
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
-        painter->translate(rect.x() + (rect.width() - side) / 2.0, rect.y() + (rect.height() - side) / 2.0);
+        painter->translate(rect.x() + (rect.width() - side) / 2, rect.y() + (rect.height() - side) / 2);
         painter->scale(scale, scale);
         const qreal pixelsPerUnit = scale * painter->device()->devicePixelRatio();
         if (form == Form::Hot)

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "util/ErrorReport.h"
+#include "util/FileChooser.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+class QFileDialog;
+class QWidget;
+
+namespace orvinel {
+
+// The settings of one file dialog of the window.
+struct FileDialogSettings {
+    enum Kind { Open, Save } kind;
+    QString title;
+    // Pairs of the text shown and the pattern it stands for.
+    QList<QPair<QString, QString>> filters;
+};
+
+// Vertex files are opened, code files saved.
+FileDialogSettings OpenDialogSettings();
+FileDialogSettings SaveDialogSettings();
+
+// Gives a dialog the title, filters and options of settings.
+void ConfigureFileDialog(QFileDialog& dialog, const FileDialogSettings& settings);
+
+// A Qt file dialog, built anew for each use, that remembers the start folder
+// and proposed name it was given.
+class QtFileChooser : public FileChooser {
+public:
+    QtFileChooser(QWidget* parent, FileDialogSettings settings);
+    void SetInitialDir(const std::string& dir) override { initialDir_ = dir; }
+    void SetFileName(const std::string& name) override { fileName_ = name; }
+    std::optional<std::string> Execute() override;
+
+private:
+    QWidget* parent_;
+    FileDialogSettings settings_;
+    std::string initialDir_;
+    std::string fileName_;
+};
+
+// Shows each error in a message box over the window.
+class MessageBoxReport : public ErrorReport {
+public:
+    explicit MessageBoxReport(QWidget* parent) : parent_(parent) {}
+    void Show(const std::string& message) override;
+
+private:
+    QWidget* parent_;
+};
+
+}  // namespace orvinel

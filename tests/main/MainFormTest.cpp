@@ -1,0 +1,264 @@
+#include "MainForm.h"
+#include "QtDialogs.h"
+#include "settings/IniFile.h"
+#include "util/ScintillaTextView.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QTabBar>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+namespace orvinel {
+namespace {
+
+using test::Lines;
+using Strings = std::vector<std::string>;
+
+const QString kProtocolHint = QString::fromUtf8("Protokoll aller bisher ausgeführten Funktionen");
+
+// A window started from a program folder of the test's own, with answering
+// dialogs, a recording error report and a fixed clock.
+class MainFormTest : public ::testing::Test {
+protected:
+    ~MainFormTest() override { QDir::setCurrent(savedCurrentDir); }
+
+    void Start(const std::string& settings = "[Main]\r\n")
+    {
+        if (!settings.empty())
+            test::WriteFile(programDir.File("orvinel.ini"), settings);
+        auto open = std::make_unique<test::FakeChooser>();
+        auto save = std::make_unique<test::FakeChooser>();
+        auto recorder = std::make_unique<test::RecordingReport>();
+        openDialog = open.get();
+        saveDialog = save.get();
+        report = recorder.get();
+        form = std::make_unique<TMainForm>(TMainForm::Environment{programDir.File("orvinel"), std::move(open),
+                                                                  std::move(save), std::move(recorder),
+                                                                  [] { return std::string(test::kStamp); }});
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+
+    // Keys go where a user's keys go: to the widget with the focus.
+    static void Press(QKeyCombination key)
+    {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QTest::keyClick(target, key.key(), key.keyboardModifiers());
+    }
+    void FocusOn(QWidget* widget)
+    {
+        widget->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), widget);
+    }
+    QString StatusText() const { return form->StatusPanel0->text(); }
+    void Hover(QWidget* widget)
+    {
+        QTest::mouseMove(widget, widget->rect().center());
+        QApplication::processEvents();
+    }
+
+    QString savedCurrentDir = QDir::currentPath();
+    test::TempDir programDir;
+    test::FakeChooser* openDialog = nullptr;
+    test::FakeChooser* saveDialog = nullptr;
+    test::RecordingReport* report = nullptr;
+    std::unique_ptr<TMainForm> form;
+};
+
+TEST_F(MainFormTest, StartsOnTheProtocolPageWithTheStartUpReport)
+{
+    test::WriteFile(programDir.File("orvinel.txt"), "The guide\n");
+    Start();
+    EXPECT_EQ(form->windowTitle(), "Orvinel - vertex parser");
+    EXPECT_EQ(form->frameGeometry().size(), QSize(640, 480));
+    EXPECT_EQ(form->ActivePageIndex(), 0);
+    EXPECT_EQ(Lines(form->m4Log->Text()).back(), "");
+    EXPECT_EQ(Lines(form->m4Log->Text()).at(7), " Initialisation finished");
+    EXPECT_EQ(form->m4Doku->Text(), "The guide\r\n");
+    EXPECT_EQ(test::ReadFile(programDir.File("orvinel.log")), form->m4Log->Text());
+    EXPECT_TRUE(report->messages.empty());
+
+    const std::pair<QToolButton*, QString> buttons[] = {
+        {form->ToolButton2, "Load Vertex file"},
+        {form->ToolButton4, "Generate code"},
+        {form->ToolButton1, "Save code file"},
+        {form->ToolButton10, "Exit"},
+    };
+    for (const auto& [button, caption] : buttons) {
+        EXPECT_EQ(button->text(), caption);
+        EXPECT_EQ(button->size(), QSize(80, 36));
+        EXPECT_FALSE(button->icon().isNull());
+    }
+    EXPECT_EQ(form->PageControl->tabText(0), "&Protocol");
+    EXPECT_EQ(form->PageControl->tabText(1), "Vertex and code file");
+    EXPECT_EQ(form->PageControl->tabText(2), "&Help");
+}
+
+TEST_F(MainFormTest, PageShortcutsShowTheirPositionOrNoPage)
+{
+    Start();
+    FocusOn(form->m4Log);
+    const std::pair<QKeyCombination, int> cases[] = {
+        {Qt::CTRL | Qt::Key_2, 1}, {Qt::CTRL | Qt::Key_5, -1}, {Qt::CTRL | Qt::Key_1, 0},
+        {Qt::CTRL | Qt::Key_3, 2}, {Qt::CTRL | Qt::Key_4, -1}, {Qt::CTRL | Qt::Key_2, 1},
+    };
+    QWidget* const pages[] = {form->TabSheet1, form->ts4Files, form->TabSheet4};
+    for (const auto& [key, page] : cases) {
+        if (!QApplication::focusWidget())
+            FocusOn(form.get());
+        Press(key);
+        EXPECT_EQ(form->ActivePageIndex(), page) << QKeySequence(key).toString().toStdString();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(pages[i]->isVisible(), i == page) << QKeySequence(key).toString().toStdString() << " page " << i;
+    }
+}
+
+TEST_F(MainFormTest, WindowSizesAndTheLayoutRule)
+{
+    Start();
+    form->ShowPage(1);
+    const auto checkLayout = [&](QSize size) {
+        EXPECT_EQ(form->frameGeometry().size(), size);  // the outer size, frame included
+        EXPECT_EQ(form->p4Separator->width(), form->ToolBar->width() - 340);
+        // Exit sits at the right end of the tool bar.
+        EXPECT_GE(form->ToolButton10->geometry().right(), form->ToolBar->width() - 4);
+        EXPECT_LE(form->ToolButton10->geometry().right(), form->ToolBar->width() - 1);
+        const int page = form->ts4Files->width();
+        EXPECT_EQ(form->m4vertex->width(), (page - 8) / 2);
+        EXPECT_EQ(form->m4Code->width(), page - 8 - (page - 8) / 2);
+    };
+    checkLayout(QSize(640, 480));
+    FocusOn(form->m4vertex);
+    Press(Qt::CTRL | Qt::Key_N);
+    checkLayout(QSize(768, 568));
+    Press(Qt::CTRL | Qt::Key_M);
+    checkLayout(QSize(640, 480));
+
+    form->resize(500, 300);  // as a user's drag would
+    QApplication::processEvents();
+    EXPECT_EQ(form->frameGeometry().size(), QSize(640, 480));
+    EXPECT_EQ(form->m4vertex->Text(), "");  // the keys did not reach the view
+}
+
+TEST_F(MainFormTest, HintsFollowTheMouseAndTheMenu)
+{
+    Start();
+    Hover(form->m4Log->viewport());
+    EXPECT_EQ(StatusText(), kProtocolHint);
+    Hover(form->PageControl->tabBar());
+    EXPECT_EQ(StatusText(), "");
+
+    QMenuBar* menu = form->menuBar();
+    menu->setActiveAction(form->mi4Datei->menuAction());  // as Alt+F or a click would
+    QApplication::processEvents();
+    EXPECT_EQ(StatusText(), "Laden und Speichern der Konfiguration, Beenden des Programms");
+    form->mi4Datei->close();
+
+    EXPECT_EQ(form->a4DefaultSize->toolTip(), "Resize to default size");
+    EXPECT_EQ(form->TabSheet1->toolTip(), kProtocolHint);
+}
+
+TEST_F(MainFormTest, NoHintsAfterAStartUpThatEndedOnAnError)
+{
+    Start("[Main]\r\nLogFile=/proc/orvinel-test/run.log\r\n");
+    ASSERT_EQ(report->messages.size(), 1u);
+    Hover(form->m4Log->viewport());
+    form->menuBar()->setActiveAction(form->mi4Datei->menuAction());
+    QApplication::processEvents();
+    EXPECT_EQ(StatusText(), "");
+    EXPECT_EQ(form->statusBar()->currentMessage(), "");
+    form->mi4Datei->close();
+}
+
+// The road a user takes, by shortcuts alone, with the focus in the text views.
+TEST_F(MainFormTest, LoadGenerateSaveByShortcuts)
+{
+    test::TempDir ships;
+    const std::string atg = ships.File("gunboat.atg");
+    test::WriteFile(atg, test::ReadFile(ORVINEL_TEST_DATA "gunboat.atg"));
+    Start();
+    const std::string startupBlock = form->m4Log->Text();
+
+    openDialog->answers = {atg};
+    FocusOn(form->m4Log);
+    Press(Qt::CTRL | Qt::Key_L);
+    EXPECT_EQ(saveDialog->fileName, "gunboat.c");
+    Press(Qt::CTRL | Qt::Key_G);
+    saveDialog->answers = {ships.Path() + saveDialog->fileName};
+    Press(Qt::CTRL | Qt::Key_2);
+    FocusOn(form->m4Code);
+    Press(Qt::CTRL | Qt::Key_S);
+
+    EXPECT_TRUE(report->messages.empty());
+    EXPECT_EQ(test::ReadFile(ships.File("gunboat.c")), test::ReadFile(ORVINEL_TEST_DATA "gunboat.c"));
+    const std::string stamp = test::kStamp;
+    EXPECT_EQ(test::ReadFile(programDir.File("orvinel.log")),
+              startupBlock + stamp + " Loading vertex file \r\n    " + atg + "\r\n" + stamp +
+                  " Generating code file now ...\r\n" + stamp + " code file generated\r\n" + stamp +
+                  " Saving code file \r\n    " + ships.File("gunboat.c") + "\r\n");
+    EXPECT_EQ(test::ReadFile(programDir.File("orvinel.ini")),
+              "[Main]\r\n[Kesu]\r\nATGDirectory=" + ships.Path() + "\r\nCodeDirectory=" + ships.Path() + "\r\n");
+    EXPECT_EQ(form->m4Log->Text(), test::ReadFile(programDir.File("orvinel.log")).substr(0));
+}
+
+TEST_F(MainFormTest, ACommandsErrorIsReportedAndTheWindowGoesOn)
+{
+    QDir().mkpath(QString::fromStdString(programDir.File("orvinel.ini")));  // cannot be written as a file
+    const std::string atg = programDir.File("gunboat.atg");
+    test::WriteFile(atg, "vertex text");
+    Start("");
+    openDialog->answers = {atg};
+    FocusOn(form->m4Log);
+    Press(Qt::CTRL | Qt::Key_L);
+    EXPECT_EQ(report->messages, Strings{"Unable to write to " + programDir.File("orvinel.ini")});
+    EXPECT_EQ(form->m4vertex->Text(), "");
+
+    Press(Qt::CTRL | Qt::Key_G);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(Lines(form->m4Log->Text()).back(), std::string(test::kStamp) + " code file generated");
+    EXPECT_EQ(report->messages.size(), 1u);
+}
+
+TEST_F(MainFormTest, ExitEndsAtOnce)
+{
+    Start();
+    FocusOn(form->m4Doku);
+    form->m4Log->Add("unsaved work is not asked about");
+    Press(Qt::ALT | Qt::Key_F4);
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST(FileDialogs, OpenAndSaveSettings)
+{
+    QFileDialog open;
+    ConfigureFileDialog(open, OpenDialogSettings());
+    EXPECT_EQ(open.windowTitle(), "Please select a vertex file");
+    EXPECT_EQ(open.fileMode(), QFileDialog::ExistingFile);
+    EXPECT_EQ(open.acceptMode(), QFileDialog::AcceptOpen);
+    EXPECT_EQ(open.nameFilters(), QStringList({"Kesu vertex files (*.atg) (*.atg)", "All files (*.*) (*)"}));
+
+    QFileDialog save;
+    ConfigureFileDialog(save, SaveDialogSettings());
+    EXPECT_EQ(save.windowTitle(), "Select a filename");
+    EXPECT_EQ(save.acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(save.defaultSuffix(), "");
+    EXPECT_FALSE(save.testOption(QFileDialog::DontConfirmOverwrite));
+    EXPECT_EQ(save.nameFilters(), QStringList({"Code files (*.c) (*.c)", "All files (*.*) (*)"}));
+}
+
+}  // namespace
+}  // namespace orvinel
