@@ -95,6 +95,8 @@ void PresentTextView(ScintillaTextView* view, int pointSize, Wrap wrap)
     for (int margin = 0; margin < view->margins(); ++margin)
         view->setMarginWidth(margin, 0);
     view->setWrapMode(wrap == Wrap::Words ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    view->setHorizontalScrollBarPolicy(wrap == Wrap::Words ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
     view->SendScintilla(QsciScintillaBase::SCI_SETHSCROLLBAR, wrap == Wrap::Words ? 0L : 1L);
     view->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1L);
     view->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1L);
