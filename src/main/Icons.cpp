@@ -344,7 +344,45 @@ QList<QIcon> Images(bool hot)
     return images;
 }
 
+// Draws from one of two icons by the mode asked for: the hot one for the
+// active mode (a flat button under the mouse), the normal one otherwise.
+class HotFormIconEngine final : public QIconEngine {
+public:
+    HotFormIconEngine(QIcon normal, QIcon hot) : normal_(std::move(normal)), hot_(std::move(hot)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        Pick(mode).paint(painter, rect, Qt::AlignCenter, Plain(mode), state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Pick(mode).pixmap(size, Plain(mode), state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        return Pick(mode).pixmap(size, scale, Plain(mode), state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return Pick(mode).availableSizes(Plain(mode), state);
+    }
+    QString key() const override { return QStringLiteral("orvinel.hotform"); }
+    QIconEngine* clone() const override { return new HotFormIconEngine(*this); }
+
+private:
+    const QIcon& Pick(QIcon::Mode mode) const { return mode == QIcon::Active ? hot_ : normal_; }
+    static QIcon::Mode Plain(QIcon::Mode mode) { return mode == QIcon::Active ? QIcon::Normal : mode; }
+
+    QIcon normal_;
+    QIcon hot_;
+};
+
 }  // namespace
+
+QIcon ImageWithHotForm(const QList<QIcon>& normal, const QList<QIcon>& hot, int position)
+{
+    return QIcon(new HotFormIconEngine(normal.at(position), hot.at(position)));
+}
 
 QList<QIcon> DefaultImages()
 {

@@ -26,6 +26,9 @@ QList<QIcon> DefaultImages();
 // The "hot" images shown under the mouse: each the same picture as in
 // DefaultImages(), brighter and with a soft glow. Same count and positions.
 QList<QIcon> HighlightImages();
+// One image as a flat tool bar button shows it: the picture of the normal
+// list, and that of the hot list while the mouse is over the button.
+QIcon ImageWithHotForm(const QList<QIcon>& normal, const QList<QIcon>& hot, int position);
 // The window icon: a wire-frame ship with its vertices marked.
 QIcon ApplicationIcon();
 

@@ -61,20 +61,6 @@ void SetHint(T* target, const QString& hint)
     target->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
 }
 
-// The normal picture, and the hot one while the mouse is over a flat button.
-QIcon ImageWithHotForm(int position)
-{
-    static const QList<QIcon> normal = DefaultImages();
-    static const QList<QIcon> hot = HighlightImages();
-    QIcon icon;
-    for (const int scale : {1, 2}) {
-        const QSize size(kImageSize * scale, kImageSize * scale);
-        icon.addPixmap(normal[position].pixmap(size), QIcon::Normal);
-        icon.addPixmap(hot[position].pixmap(size), QIcon::Active);
-    }
-    return icon;
-}
-
 QFont WindowFont()
 {
     QFont font;
@@ -155,12 +141,14 @@ TMainForm::~TMainForm()
 
 void TMainForm::CreateActions()
 {
-    const auto command = [this](const QString& caption, const QKeySequence& shortcut, auto handler, int image = -1) {
+    const QList<QIcon> il4Default = DefaultImages();
+    const QList<QIcon> il4Highlight = HighlightImages();
+    const auto command = [&](const QString& caption, const QKeySequence& shortcut, auto handler, int image = -1) {
         auto* action = new QAction(caption, this);
         action->setShortcut(shortcut);
         action->setShortcutContext(Qt::WindowShortcut);
         if (image >= 0)
-            action->setIcon(ImageWithHotForm(image));
+            action->setIcon(ImageWithHotForm(il4Default, il4Highlight, image));
         connect(action, &QAction::triggered, this, handler);
         addAction(action);
         return action;
