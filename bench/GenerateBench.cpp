@@ -15,12 +15,14 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -75,7 +77,8 @@ struct Documents {
     View vertex, code;
     NoChooser openDialog, saveDialog;
     NoReport report;
-    Workspace ws{log, vertex, code, doku, openDialog, saveDialog, report, [] { return std::string("15.12.2026 10:20:30"); }};
+    Workspace ws{log, vertex, code, doku, openDialog, saveDialog, report,
+                 [] { return std::string("15.12.2026 10:20:30"); }};
 };
 
 // The reference: one pass finding every CR LF, each line handed out as a Line.
@@ -134,9 +137,10 @@ ORVINEL_BENCHMARK(BM_Generate<MemoryTextView>);
 ORVINEL_BENCHMARK(BM_Generate<ScintillaTextView>);
 ORVINEL_BENCHMARK(BM_ScintillaLoad);
 
-// Shows the results as usual and keeps each benchmark's median time.
+// Shows the results as usual and keeps each benchmark's median wall-clock time.
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
+    MedianReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
@@ -214,8 +218,11 @@ void PrintRatio(const MedianReporter& reporter, const char* label, const std::st
     if (a == reporter.median.end() || b == reporter.median.end())
         return;
     const double ratio = a->second / b->second;
-    std::printf("ratio %s = %.2f (%.1f / %.1f ms; target <= %g) %s\n", label, ratio, a->second, b->second, target,
-                ratio <= target ? "met" : "MISSED");
+    if (target > 0)
+        std::printf("ratio %s = %.2f (%.1f / %.1f ms; target <= %g) %s\n", label, ratio, a->second, b->second, target,
+                    ratio <= target ? "met" : "MISSED");
+    else
+        std::printf("ratio %s = %.2f (%.1f / %.1f ms; for reference)\n", label, ratio, a->second, b->second);
 }
 
 }  // namespace
@@ -240,7 +247,10 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     std::printf("\n%s\n", memory.c_str());
-    PrintRatio(reporter, "memory-generate/bare-split", "BM_Generate<MemoryTextView>", "BM_BareSplit<std::string_view>", 2);
+    PrintRatio(reporter, "memory-generate/bare-split", "BM_Generate<MemoryTextView>",
+               "BM_BareSplit<std::string_view>", 2);
+    PrintRatio(reporter, "memory-generate/bare-split-to-std::string", "BM_Generate<MemoryTextView>",
+               "BM_BareSplit<std::string>", 0);
     PrintRatio(reporter, "scintilla-generate/load", "BM_Generate<ScintillaTextView>", "BM_ScintillaLoad", 3);
     return 0;
 }

@@ -8,6 +8,12 @@ namespace orvinel {
 ScintillaTextView::ScintillaTextView(QWidget* parent)
     : QsciScintilla(parent)
 {
+    // The views never colour their text: a document without style bytes
+    // halves the memory a large dump takes.
+    void* document = reinterpret_cast<void*>(
+        SendScintilla(SCI_CREATEDOCUMENT, 0UL, static_cast<long>(SC_DOCUMENTOPTION_STYLES_NONE)));
+    SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
+    SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);
     setUtf8(false);
     SendScintilla(SCI_SETCODEPAGE, 0L);
     setEolMode(EolWindows);

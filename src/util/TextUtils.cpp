@@ -2,6 +2,7 @@
 
 #include "Error.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -9,19 +10,40 @@
 
 namespace orvinel {
 
+namespace {
+// The position of the first character of text at or after from that belongs
+// to set, or text.size(). A single delimiter is found with memchr; a set of
+// several is looked up in a table, not searched once per character.
+std::size_t FindAny(std::string_view text, std::string_view set, std::size_t from)
+{
+    if (set.size() == 1)
+        return std::min(text.find(set.front(), from), text.size());
+    bool member[256] = {};
+    for (const char c : set)
+        member[static_cast<unsigned char>(c)] = true;
+    while (from < text.size() && !member[static_cast<unsigned char>(text[from])])
+        ++from;
+    return from;
+}
+}  // namespace
+
 std::string GetDelimitedField(std::string_view text, std::string_view delimiters, int n)
 {
-    if (n < 1)
+    return std::string(DelimitedFieldView(text, delimiters, n));
+}
+
+std::string_view DelimitedFieldView(std::string_view text, std::string_view delimiters, int n)
+{
+    if (n < 1 || text.empty())
         return {};
     std::size_t start = 0;
     for (int field = 1; field < n; ++field) {
-        const std::size_t end = text.find_first_of(delimiters, start);
-        if (end == std::string_view::npos)
+        const std::size_t end = FindAny(text, delimiters, start);
+        if (end == text.size())
             return {};
         start = end + 1;
     }
-    const std::size_t end = text.find_first_of(delimiters, start);
-    return std::string(text.substr(start, end == std::string_view::npos ? text.npos : end - start));
+    return text.substr(start, FindAny(text, delimiters, start) - start);
 }
 
 namespace {
@@ -35,13 +57,18 @@ bool IsBlank(char c)
 
 std::string TrimBlanks(std::string_view text)
 {
+    return std::string(TrimBlanksView(text));
+}
+
+std::string_view TrimBlanksView(std::string_view text)
+{
     std::size_t first = 0;
     std::size_t last = text.size();
     while (first < last && IsBlank(text[first]))
         ++first;
     while (last > first && IsBlank(text[last - 1]))
         --last;
-    return std::string(text.substr(first, last - first));
+    return text.substr(first, last - first);
 }
 
 std::string CollapseRepeatedChars(std::string_view text, std::string_view set)
@@ -67,9 +94,10 @@ std::string NormalizePath(std::string_view path, std::string_view delimiter)
     if (!delimiter.empty() && text.back() != delimiter.front())
         text += delimiter.front();
     static constexpr std::string_view kSlashes = "\\/";
+    std::string normal = CollapseRepeatedChars(text, kSlashes);
     if (text.starts_with("//"))
-        return "/" + CollapseRepeatedChars(text, kSlashes);
-    return CollapseRepeatedChars(text, kSlashes);
+        normal.insert(normal.begin(), '/');
+    return normal;
 }
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include "Files.h"
 
+#include <algorithm>
+
 namespace orvinel {
 
 namespace {
@@ -11,23 +13,46 @@ constexpr std::string_view kBreak = "\r\n";
 
 }  // namespace
 
-std::string NormalizeLineBreaks(std::string_view bytes)
+namespace {
+// Whether the text already is what NormalizeLineBreaks makes of it: no NUL,
+// every LF preceded by a CR and every CR followed by an LF. Each check is a
+// pass of the library's vectorised search.
+bool HasOnlyCrLfBreaks(std::string_view text)
 {
-    bytes = bytes.substr(0, bytes.find('\0'));
+    if (text.find('\0') != std::string_view::npos)
+        return false;
+    for (std::size_t at = text.find('\n'); at != text.npos; at = text.find('\n', at + 1))
+        if (at == 0 || text[at - 1] != '\r')
+            return false;
+    for (std::size_t at = text.find('\r'); at != text.npos; at = text.find('\r', at + 1))
+        if (at + 1 == text.size() || text[at + 1] != '\n')
+            return false;
+    return true;
+}
+}  // namespace
+
+std::string NormalizeLineBreaks(std::string bytes)
+{
+    if (HasOnlyCrLfBreaks(bytes))
+        return bytes;
+    const std::string_view in(bytes.data(), std::min(bytes.find('\0'), bytes.size()));
     std::string text;
-    text.reserve(bytes.size() + bytes.size() / 32);
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const std::size_t brk = bytes.find_first_of("\r\n", i);
-        if (brk == std::string_view::npos) {
-            text.append(bytes.substr(i));
+    text.reserve(in.size() + in.size() / 16);
+    // The next CR and the next LF, each found once.
+    std::size_t cr = in.find('\r');
+    std::size_t lf = in.find('\n');
+    std::size_t from = 0;
+    while (from < in.size()) {
+        const std::size_t brk = std::min({cr, lf, in.size()});
+        text.append(in.substr(from, brk - from));
+        if (brk == in.size())
             break;
-        }
-        text.append(bytes.substr(i, brk - i));
         text.append(kBreak);
-        i = brk + 1;
-        if (bytes[brk] == '\r' && i < bytes.size() && bytes[i] == '\n')
-            ++i;
+        from = brk + (brk == cr && lf == cr + 1 ? 2 : 1);
+        if (cr < from)
+            cr = in.find('\r', from);
+        if (lf < from)
+            lf = in.find('\n', from);
     }
     return text;
 }
@@ -42,25 +67,20 @@ void TextView::Add(std::string_view s)
     const std::string_view text = StoredText();
     const bool openLine = !text.empty() && !text.ends_with(kBreak);
     CheckCapacity(text.size() + s.size() + kBreak.size());
-    std::string piece;
-    piece.reserve(s.size() + kBreak.size());
-    if (openLine)
-        piece.append(kBreak).append(s);
-    else
-        piece.append(s).append(kBreak);
-    StoreAppend(piece);
+    StoreAppend(openLine ? kBreak : s);
+    StoreAppend(openLine ? s : kBreak);
     ++version_;
     NotifyChange();
 }
 
-const std::vector<std::size_t>& TextView::LineStarts() const
+const std::vector<std::uint32_t>& TextView::LineStarts() const
 {
     if (indexVersion_ != version_) {
         const std::string_view text = StoredText();
         lineStarts_.clear();
         lineStarts_.push_back(0);
         for (std::size_t at = text.find(kBreak); at != text.npos; at = text.find(kBreak, at + 2))
-            lineStarts_.push_back(at + 2);
+            lineStarts_.push_back(static_cast<std::uint32_t>(at + 2));
         // The piece after the final break is empty when the text ends in one
         // (or is empty); it is not a line, so it gets no entry of its own.
         if (lineStarts_.back() == text.size())
@@ -76,7 +96,7 @@ int TextView::Count() const
     return static_cast<int>(LineStarts().size());
 }
 
-std::string TextView::Line(int i) const
+std::string_view TextView::LineView(int i) const
 {
     const auto& starts = LineStarts();
     if (i < 0 || static_cast<std::size_t>(i) >= starts.size())
@@ -87,18 +107,15 @@ std::string TextView::Line(int i) const
     const std::size_t end = index + 1 < starts.size() ? starts[index + 1] - kBreak.size()
                             : text.ends_with(kBreak) ? text.size() - kBreak.size()
                                                       : text.size();
-    return std::string(text.substr(begin, std::min(end - begin, kMaxLineLength)));
+    return text.substr(begin, std::min(end - begin, kMaxLineLength));
 }
 
 void TextView::LoadFromFile(const std::string& fileName)
 {
-    std::string text;
-    {
-        const std::optional<std::string> bytes = ReadFileBytes(fileName);
-        if (!bytes)
-            throw Error("Cannot open file " + fileName);
-        text = NormalizeLineBreaks(*bytes);
-    }
+    std::optional<std::string> bytes = ReadFileBytes(fileName);
+    if (!bytes)
+        throw Error("Cannot open file " + fileName);
+    const std::string text = NormalizeLineBreaks(std::move(*bytes));
     CheckCapacity(text.size());
     Replace(text);
     NotifyChange();

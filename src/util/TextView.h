@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -22,6 +23,8 @@ public:
     // lines, small enough that the editor stays responsive and the scan's line
     // index stays a fraction of the text.
     static constexpr std::size_t kDefaultCapacity = std::size_t{128} << 20;
+    // Offsets into the text are kept in 32 bits; capacities stay below that.
+    static constexpr std::size_t kMaxCapacity = std::size_t{1} << 31;
     // Line() cuts a line after this many characters.
     static constexpr std::size_t kMaxLineLength = 4096;
 
@@ -36,8 +39,12 @@ public:
     void Add(std::string_view s);
     int Count() const;
     // Line i (0 to Count()-1) without its break, cut after kMaxLineLength.
-    std::string Line(int i) const;
+    std::string Line(int i) const { return std::string(LineView(i)); }
+    // The same without a copy; valid until the text next changes.
+    std::string_view LineView(int i) const;
     std::string Text() const { return std::string(StoredText()); }
+    // The text's length in bytes.
+    std::size_t Length() const { return StoredText().size(); }
     // Replaces the text by the file's bytes, every CR, LF or CR LF made one
     // CR LF break; a NUL byte ends the text. Raises "Cannot open file %s".
     void LoadFromFile(const std::string& fileName);
@@ -48,7 +55,7 @@ public:
 
     // Called once after every Add, every load and every edit by the user.
     void SetOnChange(std::function<void()> handler) { onChange_ = std::move(handler); }
-    void SetCapacity(std::size_t bytes) { capacity_ = bytes; }
+    void SetCapacity(std::size_t bytes) { capacity_ = std::min(bytes, kMaxCapacity); }
     std::size_t Capacity() const { return capacity_; }
 
 protected:
@@ -66,7 +73,7 @@ protected:
 private:
     void CheckCapacity(std::size_t size) const;
     void Replace(std::string_view text);
-    const std::vector<std::size_t>& LineStarts() const;
+    const std::vector<std::uint32_t>& LineStarts() const;
 
     std::function<void()> onChange_;
     std::size_t capacity_ = kDefaultCapacity;
@@ -74,11 +81,12 @@ private:
     // Start offsets of the pieces between breaks, built on demand once per
     // version so that a scan over all lines stays linear.
     mutable std::uint64_t indexVersion_ = ~std::uint64_t{0};
-    mutable std::vector<std::size_t> lineStarts_;
+    mutable std::vector<std::uint32_t> lineStarts_;
 };
 
 // Every CR LF, lone CR and lone LF made one CR LF; the text ends at a NUL.
-std::string NormalizeLineBreaks(std::string_view bytes);
+// Bytes that need no change are handed back as they are, without a copy.
+std::string NormalizeLineBreaks(std::string bytes);
 
 // The view used where no widget is needed: the text lives in a string.
 class MemoryTextView final : public TextView {

@@ -2,6 +2,9 @@
 
 #include "util/TextUtils.h"
 
+#include <algorithm>
+#include <charconv>
+
 namespace orvinel {
 
 namespace {
@@ -9,15 +12,30 @@ constexpr std::string_view kModel = "Gunboatx";
 
 WalkVertex ParseCoordinateLine(std::string_view line)
 {
-    return {TrimBlanks(GetDelimitedField(line, ",", 1)),
-            TrimBlanks(GetDelimitedField(line, ",", 2)),
-            TrimBlanks(GetDelimitedField(line, ",", 3))};
+    return {TrimBlanksView(DelimitedFieldView(line, ",", 1)),
+            TrimBlanksView(DelimitedFieldView(line, ",", 2)),
+            TrimBlanksView(DelimitedFieldView(line, ",", 3))};
 }
 
+// "\tGunboatx_walk_verts[slot] = value" and CR LF, put together on the stack
+// and appended in one piece: on large dumps this runs a million times.
 void AppendAssignment(std::string& out, std::size_t slot, std::string_view value)
 {
-    out.append("\t").append(kModel).append("_walk_verts[").append(std::to_string(slot)).append("] = ");
-    out.append(value).append("\r\n");
+    char line[128];
+    char* end = line;
+    const auto put = [&end](std::string_view text) { end = std::copy(text.begin(), text.end(), end); };
+    put("\t");
+    put(kModel);
+    put("_walk_verts[");
+    end = std::to_chars(end, line + 64, slot).ptr;
+    put("] = ");
+    if (value.size() <= static_cast<std::size_t>(line + sizeof line - end) - 2) {
+        put(value);
+        put("\r\n");
+        out.append(line, end);
+    } else {
+        out.append(line, end).append(value).append("\r\n");
+    }
 }
 
 std::string Declaration(std::string_view type, std::string_view array, std::size_t size)
@@ -28,12 +46,15 @@ std::string Declaration(std::string_view type, std::string_view array, std::size
 
 void WriteWalkCode(const TextView& vertices, TextView& code)
 {
+    const int lines = vertices.Count();
     std::string assignments;
+    // The list is seldom longer than the dump; room for it up front spares
+    // copying it over and over while it grows.
+    assignments.reserve(vertices.Length());
     std::size_t count = 0;
     int header = -1;
-    const int lines = vertices.Count();
     for (int i = 0; i < lines; ++i) {
-        const std::string line = vertices.Line(i);
+        const std::string_view line = vertices.LineView(i);
         if (line.starts_with(kLocatorHeader))
             header = i;
         if (header >= 0 && i == header + kCoordinateLineOffset) {

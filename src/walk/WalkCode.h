@@ -6,9 +6,10 @@
 
 namespace orvinel {
 
-// One locator's coordinates as the dump spells them, trimmed.
+// One locator's coordinates as the dump spells them, trimmed; views into the
+// coordinate line.
 struct WalkVertex {
-    std::string x, y, z;
+    std::string_view x, y, z;
 };
 
 // The header line that announces a locator; its coordinates stand four lines on.

@@ -23,7 +23,7 @@ std::string ExpectedCode(const std::vector<WalkVertex>& vertices)
     std::size_t slot = 0;
     for (const auto& v : vertices)
         for (const auto* c : {&v.x, &v.y, &v.z})
-            code += "\tGunboatx_walk_verts[" + std::to_string(slot++) + "] = " + *c + "\r\n";
+            code += "\tGunboatx_walk_verts[" + std::to_string(slot++) + "] = " + std::string(*c) + "\r\n";
     return code + "\r\n}\r\n";
 }
 
