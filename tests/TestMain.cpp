@@ -2,7 +2,8 @@
 
 #include <QApplication>
 
-
+// The application exists before any test or parameter table builds Qt values;
+// tests run offscreen unless told otherwise.
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
