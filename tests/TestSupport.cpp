@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include <QDir>
+
 #include <csignal>
 #include <fstream>
 #include <sstream>
@@ -22,6 +24,13 @@ FileSizeLimit::~FileSizeLimit()
 {
     setrlimit(RLIMIT_FSIZE, &saved_);
     std::signal(SIGXFSZ, savedHandler_);
+}
+
+CurrentDirGuard::CurrentDirGuard() : saved_(QDir::currentPath()) {}
+
+CurrentDirGuard::~CurrentDirGuard()
+{
+    QDir::setCurrent(saved_);
 }
 
 std::string ReadFile(const std::string& fileName)

@@ -42,6 +42,18 @@ private:
     void (*savedHandler_)(int) = nullptr;
 };
 
+// Puts the process's current folder back when the test ends, however it ends.
+class CurrentDirGuard {
+public:
+    CurrentDirGuard();
+    ~CurrentDirGuard();
+    CurrentDirGuard(const CurrentDirGuard&) = delete;
+    CurrentDirGuard& operator=(const CurrentDirGuard&) = delete;
+
+private:
+    QString saved_;
+};
+
 std::string ReadFile(const std::string& fileName);
 void WriteFile(const std::string& fileName, const std::string& bytes);
 

@@ -121,6 +121,11 @@ void WriteIniString(const std::string& fileName, std::string_view section, std::
                     std::string_view value)
 {
     const auto unableToWrite = [&] { return Error("Unable to write to " + fileName); };
+    // A line break would end the line early and could plant other keys or
+    // sections (folder names on POSIX may hold one).
+    for (const std::string_view part : {section, key, value})
+        if (part.find_first_of("\r\n") != std::string_view::npos)
+            throw unableToWrite();
     // A file that exists but cannot be read is not replaced: what it holds
     // would be lost.
     const std::optional<std::string> bytes = FileExists(fileName) ? ReadFileBytes(fileName) : std::string();

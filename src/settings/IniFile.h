@@ -24,7 +24,8 @@ std::string ReadIniString(const std::string& fileName, std::string_view section,
 // Sets key in section to value. An existing key keeps its line and spelling;
 // a new key follows the last key of its section; a new section goes at the
 // end. Every other line stays as it was. The file is replaced only once the
-// new content is complete. Raises "Unable to write to %s" on any failure.
+// new content is complete. Raises "Unable to write to %s" on any failure,
+// and for a section, key or value that holds a line break.
 void WriteIniString(const std::string& fileName, std::string_view section, std::string_view key,
                     std::string_view value);
 

@@ -38,10 +38,11 @@ void ReadPrimaryConfiguration(Workspace& ws, const std::string& defaultLogPath)
     if (secondary.empty())
         return;
     if (FileExists(secondary)) {
-        ws.BaseDir = NormalizePath(ExtractFilePath(secondary), kPathDelimiter);
-        // A relative name would reach another file once the current folder
-        // has moved to BaseDir; keep the one found now.
-        ws.ConfigPath = IsRelativePath(secondary) ? AbsoluteFileName(secondary) : secondary;
+        // A relative name is taken from the start folder, where it was found;
+        // once the current folder has moved to BaseDir it would reach another.
+        const std::string file = IsRelativePath(secondary) ? AbsoluteFileName(secondary) : secondary;
+        ws.BaseDir = NormalizePath(ExtractFilePath(file), kPathDelimiter);
+        ws.ConfigPath = file;
         AddWithDetail(ws.m4Log, " Secondary configuration file is defined :", secondary);
     } else {
         AddWithDetail(ws.m4Log, " Error: Secondary configuration file not found :", secondary);

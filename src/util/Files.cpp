@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,8 +22,9 @@ QString ToQt(const std::string& name)
 
 bool FileExists(const std::string& fileName)
 {
-    const QFileInfo info(ToQt(fileName));
-    return !fileName.empty() && info.exists() && !info.isDir();
+    // Regular files only: a device or a pipe is no document or settings file,
+    // and reading one could block or never end.
+    return !fileName.empty() && QFileInfo(ToQt(fileName)).isFile();
 }
 
 bool DirectoryExists(const std::string& dirName)
@@ -50,7 +52,7 @@ std::string AbsoluteFileName(const std::string& fileName)
     return QFile::encodeName(QFileInfo(ToQt(fileName)).absoluteFilePath()).toStdString();
 }
 
-std::optional<std::string> ReadFileBytes(const std::string& fileName)
+std::optional<std::string> ReadFileBytes(const std::string& fileName, std::size_t maxBytes)
 {
     const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -59,10 +61,10 @@ std::optional<std::string> ReadFileBytes(const std::string& fileName)
     struct stat info {};
     bool ok = ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
     if (ok && S_ISREG(info.st_mode))
-        bytes.reserve(static_cast<std::size_t>(info.st_size));
+        bytes.reserve(std::min(static_cast<std::size_t>(info.st_size), maxBytes));
     char buffer[1 << 16];
-    while (ok) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    while (ok && bytes.size() < maxBytes) {
+        const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, maxBytes - bytes.size()));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -80,6 +82,9 @@ std::optional<std::string> ReadFileBytes(const std::string& fileName)
 bool WriteFileSafely(const std::string& fileName, std::string_view bytes)
 {
     QSaveFile file(ToQt(fileName));
+    // A file the user may write in a folder they may not (a settings file
+    // beside an installed program) is written in place.
+    file.setDirectWriteFallback(true);
     // Unbuffered, so that a short write (a full disk, a size limit) shows in
     // write()'s count; a buffered write would lose it in the final flush.
     return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)

@@ -1,12 +1,13 @@
 #pragma once
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace orvinel {
 
-bool FileExists(const std::string& fileName);       // a file, not a folder
+bool FileExists(const std::string& fileName);  // a regular file
 bool DirectoryExists(const std::string& dirName);
 // Creates the folder with all missing parents; false when that failed.
 bool ForceDirectories(const std::string& dirName);
@@ -16,11 +17,14 @@ bool IsRelativePath(const std::string& fileName);
 std::string AbsoluteFileName(const std::string& fileName);
 
 
-// The whole file as bytes; nothing when it cannot be opened or read.
-std::optional<std::string> ReadFileBytes(const std::string& fileName);
+// The file's bytes, the first maxBytes of them at most; nothing when it
+// cannot be opened or read.
+std::optional<std::string> ReadFileBytes(const std::string& fileName,
+                                         std::size_t maxBytes = std::numeric_limits<std::size_t>::max());
 // Replaces the file's content by bytes through a temporary file that takes
 // the file's place only once it is complete, so a failure keeps the old file
-// whole. False when anything failed.
+// whole (unless the folder allows no temporary file; then the file is
+// written in place). False when anything failed.
 bool WriteFileSafely(const std::string& fileName, std::string_view bytes);
 
 }  // namespace orvinel

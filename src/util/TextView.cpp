@@ -112,7 +112,9 @@ std::string_view TextView::LineView(int i) const
 
 void TextView::LoadFromFile(const std::string& fileName)
 {
-    std::optional<std::string> bytes = ReadFileBytes(fileName);
+    // One byte past the capacity is enough to know a file is too large; a
+    // huge file is refused without being read whole.
+    std::optional<std::string> bytes = ReadFileBytes(fileName, capacity_ + 1);
     if (!bytes)
         throw Error("Cannot open file " + fileName);
     const std::string text = NormalizeLineBreaks(std::move(*bytes));

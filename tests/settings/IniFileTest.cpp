@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 
 namespace orvinel {
 namespace {
@@ -94,15 +96,22 @@ TEST_F(IniFileTest, WriteChangesOneLineAndKeepsTheRest)
 
 TEST_F(IniFileTest, FailedWriteRaisesAndKeepsTheOldFile)
 {
-    const std::string unwritable[] = {dir.Path(), dir.File("no/such/folder.ini")};
-    for (const auto& name : unwritable) {
+    const std::pair<std::string, std::string> unwritable[] = {
+        {dir.Path(), "1"},
+        {dir.File("no/such/folder.ini"), "1"},
+        {file, "/a\n[Main]\nLogFile=/planted"},  // a line break would plant keys
+        {file, "/a\r"},
+    };
+    for (const auto& [name, value] : unwritable) {
         try {
-            WriteIniString(name, "Kesu", "A", "1");
-            ADD_FAILURE() << "wrote " << name;
+            WriteIniString(name, "Kesu", "A", value);
+            ADD_FAILURE() << "wrote " << name << " = " << value;
         } catch (const Error& e) {
             EXPECT_EQ(e.what(), "Unable to write to " + name);
         }
     }
+
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(file)));
 
     // A write that fails part way leaves the old settings whole.
     const std::string old = "[Kesu]\r\nATGDirectory=/old/\r\n; " + std::string(5000, 'c') + "\r\n";

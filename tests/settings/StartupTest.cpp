@@ -1,6 +1,7 @@
 #include "settings/ActivityLog.h"
 #include "settings/IniFile.h"
 #include "settings/Startup.h"
+#include "walk/FileCommands.h"
 #include "util/ScintillaTextView.h"
 
 #include "TestSupport.h"
@@ -22,7 +23,6 @@ const std::string kStarted = std::string(test::kStamp) + " Kesu walk file parser
 class StartupTest : public ::testing::Test, protected test::WorkspaceFixture {
 protected:
     StartupTest() { QDir::setCurrent(QString::fromStdString(startDir.Path())); }
-    ~StartupTest() override { QDir::setCurrent(savedCurrentDir); }
 
     bool Start(const std::string& programName = "orvinel")
     {
@@ -31,7 +31,7 @@ protected:
     }
     static std::string CurrentDir() { return QDir::currentPath().toStdString() + "/"; }
 
-    QString savedCurrentDir = QDir::currentPath();
+    test::CurrentDirGuard currentDir;
     test::TempDir root, startDir;
     std::string programDir = root.Path();
     std::unique_ptr<test::FakeHost> host;
@@ -131,7 +131,7 @@ TEST_F(StartupTest, SecondarySettingsFileTakesOver)
     test::WriteFile(programDir + "orvinel.ini", "[Main]\r\nConfigFile=" + secondary + "\r\n[Kesu]\r\nATGDirectory=/first/\r\n");
     ASSERT_TRUE(Start());
     const Strings lines = Lines(log.Text());
-    ASSERT_GE(lines.size(), 7u);
+    ASSERT_EQ(lines.size(), 12u);
     EXPECT_EQ(lines[4], "    " + programDir + "orvinel.log");  // the first file's log, beside the program
     EXPECT_EQ(lines[5], " Secondary configuration file is defined :");
     EXPECT_EQ(lines[6], "    " + secondary);
@@ -141,6 +141,46 @@ TEST_F(StartupTest, SecondarySettingsFileTakesOver)
     EXPECT_EQ(CurrentDir(), other.Path());
     EXPECT_EQ(openDialog.initialDir, "/ships/");
     EXPECT_EQ(saveDialog.initialDir, other.Path());  // not recorded there: the secondary file's folder
+
+    // Later commands record their folders in the secondary file.
+    const std::string code = root.File("walk.c");
+    saveDialog.answers = {code};
+    a4SafeCodeFileExecute(ws);
+    EXPECT_EQ(ReadIniString(secondary, "Kesu", "CodeDirectory", ""), root.Path());
+    EXPECT_EQ(ReadIniString(programDir + "orvinel.ini", "Kesu", "CodeDirectory", "<none>"), "<none>");
+}
+
+TEST_F(StartupTest, RelativeSecondaryNameIsFoundFromTheStartFolder)
+{
+    QDir().mkpath(QString::fromStdString(startDir.File("conf")));
+    const std::pair<std::string, std::string> cases[] = {
+        {"conf/shared.ini", startDir.File("conf/")},
+        {"shared.ini", startDir.Path()},
+    };
+    for (const auto& [name, folder] : cases) {
+        QDir::setCurrent(QString::fromStdString(startDir.Path()));
+        test::WriteFile(folder + "shared.ini", "[Kesu]\r\n");
+        test::WriteFile(programDir + "orvinel.ini", "[Main]\r\nConfigFile=" + name + "\r\n");
+        ASSERT_TRUE(Start());
+        EXPECT_EQ(Lines(log.Text()).at(6), "    " + name);
+        EXPECT_EQ(ws.ConfigPath, folder + "shared.ini");
+        EXPECT_EQ(openDialog.initialDir, folder);  // it records none: its own folder
+        EXPECT_EQ(CurrentDir(), folder);
+    }
+}
+
+TEST_F(StartupTest, UnreadableDocumentationEndsStartUp)
+{
+    test::WriteFile(programDir + "orvinel.ini", "[Main]\r\n");
+    // A file that opens but cannot be read.
+    ASSERT_TRUE(QFile::link("/proc/self/mem", QString::fromStdString(programDir + "orvinel.txt")));
+    EXPECT_FALSE(Start());
+    EXPECT_EQ(report.messages, Strings{"Cannot open file " + programDir + "orvinel.txt"});
+    EXPECT_EQ(Lines(log.Text()).back(), "    " + programDir + "orvinel.txt");
+    EXPECT_EQ(openDialog.initialDir, "");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(programDir + "orvinel.log")));
+    EXPECT_FALSE(host->hintsConnected);
+    EXPECT_EQ(CurrentDir(), programDir);  // what was done stays done
 }
 
 TEST_F(StartupTest, MissingSecondarySettingsFileIsReported)
@@ -149,7 +189,7 @@ TEST_F(StartupTest, MissingSecondarySettingsFileIsReported)
     test::WriteFile(programDir + "orvinel.ini", "[Main]\r\nConfigFile=" + secondary + "\r\n[Kesu]\r\nCodeDirectory=/code/\r\n");
     ASSERT_TRUE(Start());
     const Strings lines = Lines(log.Text());
-    ASSERT_GE(lines.size(), 7u);
+    ASSERT_EQ(lines.size(), 12u);
     EXPECT_EQ(lines[5], " Error: Secondary configuration file not found :");
     EXPECT_EQ(lines[6], "    " + secondary);
     EXPECT_EQ(ws.ConfigPath, programDir + "orvinel.ini");

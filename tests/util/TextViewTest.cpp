@@ -185,7 +185,9 @@ TYPED_TEST(TextViewTest, TextBeyondCapacityIsRefused)
     EXPECT_EQ(this->view.Text(), "12345\r\n");
     this->view.Add("a");  // exactly 10 bytes
     EXPECT_EQ(this->view.Text(), "12345\r\na\r\n");
-    EXPECT_EQ(this->changes, 2);
+    this->Load(std::string("123\0", 4) + std::string(100, 'x'));  // the text ends at the NUL
+    EXPECT_EQ(this->view.Text(), "123");
+    EXPECT_EQ(this->changes, 3);
 }
 
 // A save that cannot be completed must leave the old file as it was, for

@@ -1,3 +1,4 @@
+#include "settings/ActivityLog.h"
 #include "settings/IniFile.h"
 #include "settings/Startup.h"
 #include "walk/FileCommands.h"
@@ -47,9 +48,9 @@ TEST_F(FileCommandsTest, CancelChangesNothing)
 
 TEST_F(FileCommandsTest, ChoicesThatDoNotExistStopSilently)
 {
-    openDialog.answers = {dir.File("missing.atg"), dir.Path()};
-    saveDialog.answers = {dir.File("no/such/folder/walk.c"), std::string("walk.c")};
-    for (int i = 0; i < 2; ++i) {
+    openDialog.answers = {dir.File("missing.atg"), dir.Path(), std::string("/dev/zero")};
+    saveDialog.answers = {dir.File("no/such/folder/walk.c"), std::string("walk.c"), std::string("")};
+    for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(Run(a4LoadVertexFileExecute));
         ASSERT_TRUE(Run(a4SafeCodeFileExecute));
     }
@@ -102,6 +103,7 @@ TEST_F(FileCommandsTest, ProposedNameReplacesTheExtension)
 TEST_F(FileCommandsTest, SavesTheCodeViewAsItStands)
 {
     const std::string target = dir.File("walk.c");
+    test::WriteFile(target, "an older walk script");
     saveDialog.answers = {target};
     ASSERT_TRUE(Run(a4SafeCodeFileExecute));
     EXPECT_EQ(test::ReadFile(target), "");  // an empty code view gives an empty file
@@ -132,6 +134,33 @@ TEST_F(FileCommandsTest, UnwritableSettingsStopTheCommandAfterItsLogLines)
     EXPECT_EQ(vertex.Text(), "vertex\r\n");
     EXPECT_EQ(saveDialog.fileName, "");
     EXPECT_EQ(test::ReadFile(target), "old code");
+}
+
+TEST_F(FileCommandsTest, FolderWithALineBreakIsNotWrittenIntoTheSettings)
+{
+    const std::string folder = dir.File("x\n[Main]\nLogFile=/tmp/planted.log\n");
+    QDir().mkpath(QString::fromStdString(folder));
+    test::WriteFile(folder + "walk.atg", "vertex");
+    openDialog.answers = {folder + "walk.atg"};
+    EXPECT_FALSE(Run(a4LoadVertexFileExecute));
+    EXPECT_EQ(report.messages, Strings{"Unable to write to " + ws.ConfigPath});
+    EXPECT_EQ(ReadIniString(ws.ConfigPath, "Main", "LogFile", "<none>"), "<none>");
+    EXPECT_EQ(vertex.Text(), "");
+}
+
+TEST_F(FileCommandsTest, LogFileErrorsDoNotStopTheCommand)
+{
+    ws.LogPath = dir.Path();  // a folder: every line fails to reach it
+    ConnectLogFile(ws);
+    const std::string atg = dir.File("gunboat.atg");
+    test::WriteFile(atg, "vertex");
+    openDialog.answers = {atg};
+    saveDialog.answers = {dir.File("walk.c")};
+    ASSERT_TRUE(Run(a4LoadVertexFileExecute));
+    ASSERT_TRUE(Run(a4SafeCodeFileExecute));
+    EXPECT_EQ(vertex.Text(), "vertex");
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(dir.File("walk.c"))));
+    EXPECT_EQ(report.messages.size(), 4u);  // one per log line
 }
 
 TEST_F(FileCommandsTest, UnwritableTargetKeepsTheOldFile)
@@ -167,9 +196,9 @@ TEST_F(FileCommandsTest, UnreadableVertexFileIsReportedAfterTheFolderIsRecorded)
 // The road a user takes, from the first start to a saved code file.
 TEST(FileCommandsRoad, StartLoadGenerateSave)
 {
+    test::CurrentDirGuard currentDir;
     test::WorkspaceFixture f;
     test::TempDir program, ships;
-    const QString savedCurrentDir = QDir::currentPath();
     test::WriteFile(program.File("orvinel.ini"), "; my settings\r\n[Main]\r\n");
     const std::string atg = ships.File("gunboat.atg");
     test::WriteFile(atg, test::ReadFile(ORVINEL_TEST_DATA "gunboat.atg"));
@@ -184,7 +213,6 @@ TEST(FileCommandsRoad, StartLoadGenerateSave)
     a4GenerateCodeFileExecute(f.ws);
     f.saveDialog.answers = {ships.Path() + f.saveDialog.fileName};
     a4SafeCodeFileExecute(f.ws);
-    QDir::setCurrent(savedCurrentDir);
 
     EXPECT_EQ(test::ReadFile(target), test::ReadFile(ORVINEL_TEST_DATA "gunboat.c"));
     const std::string stamp = test::kStamp;
