@@ -89,10 +89,21 @@ void ScintillaTextView::OnModified(int, int modificationType)
     TextModified();
     if (programmatic_)
         return;
-    if (userEventDepth_ > 0)
+    if (userEventDepth_ > 0) {
         editedByUser_ = true;
-    else
-        NotifyChange();
+    } else if (!changePending_) {
+        // Edits from outside the editor's own events (the context menu's
+        // actions run after the menu's event) may take several steps, such
+        // as a paste over a selection: report them once, when they are done.
+        changePending_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                changePending_ = false;
+                NotifyChange();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 template <class Fn>

@@ -14,7 +14,8 @@ namespace orvinel {
 //
 // One user action (a keystroke, a paste, a drop, typing over a selection) may
 // take the editor through several modifications; it is reported as one change
-// once the event that caused it has been handled.
+// once the event that caused it has been handled, or, for an edit made from
+// outside the editor's events, once control is back in the event loop.
 class ScintillaTextView : public QsciScintilla, public TextView {
     Q_OBJECT
 public:
@@ -42,6 +43,7 @@ private:
     int userEventDepth_ = 0;
     bool programmatic_ = false;
     bool editedByUser_ = false;
+    bool changePending_ = false;
 };
 
 }  // namespace orvinel

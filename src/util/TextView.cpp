@@ -65,6 +65,9 @@ void TextView::Clear()
 void TextView::Add(std::string_view s)
 {
     const std::string_view text = StoredText();
+    // A piece of the view's own text would move while it is appended.
+    if (!s.empty() && s.data() >= text.data() && s.data() < text.data() + text.size())
+        return Add(std::string(s));
     const bool openLine = !text.empty() && !text.ends_with(kBreak);
     CheckCapacity(text.size() + s.size() + kBreak.size());
     StoreAppend(openLine ? kBreak : s);

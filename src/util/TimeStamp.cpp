@@ -2,24 +2,24 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace orvinel {
 
 namespace {
-// The locale's long time pattern with its time-zone field ("t") removed, along
-// with the blanks that separated it. Quoted literal text is left alone.
+// The locale's long time pattern without its time-zone field ("t", with the
+// brackets some locales put around it), quoted literal text left alone.
 QString TimePatternWithoutZone(const QLocale& locale)
 {
-    const QString pattern = locale.timeFormat(QLocale::LongFormat);
+    static const QRegularExpression zone(R"(\s*[(\[]?t+[)\]]?)");
+    const QStringList parts = locale.timeFormat(QLocale::LongFormat).split(u'\'');
     QString result;
-    bool quoted = false;
-    for (const QChar c : pattern) {
-        if (c == u'\'')
-            quoted = !quoted;
-        if (quoted || c != u't')
-            result += c;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            result += u'\'';
+        result += i % 2 == 0 ? QString(parts[i]).remove(zone) : parts[i];
     }
-    return result.simplified();
+    return result.trimmed();
 }
 }  // namespace
 

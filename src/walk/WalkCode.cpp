@@ -1,5 +1,6 @@
 #include "WalkCode.h"
 
+#include "util/Error.h"
 #include "util/TextUtils.h"
 
 #include <algorithm>
@@ -66,16 +67,27 @@ void WriteWalkCode(const TextView& vertices, TextView& code)
         }
     }
 
+    const std::string pieces[] = {
+        std::string("int   ").append(kModel).append("_walk_count"),
+        Declaration("int   ", "_walk_types", count),
+        Declaration("int   ", "_walk_graph", 2 * count),
+        Declaration("float ", "_walk_verts", 3 * count),
+        "",
+        std::string("void ").append(kModel).append("_walk_init()"),
+        "{",
+        std::move(assignments),
+        "}",
+    };
+    // The code view is refused a text too large for it before it is cleared,
+    // so the user's code is never left half rewritten.
+    std::size_t size = 0;
+    for (const auto& piece : pieces)
+        size += piece.size() + 2;
+    if (size > code.Capacity())
+        throw Error("Text exceeds memo capacity");
     code.Clear();
-    code.Add(std::string("int   ").append(kModel).append("_walk_count"));
-    code.Add(Declaration("int   ", "_walk_types", count));
-    code.Add(Declaration("int   ", "_walk_graph", 2 * count));
-    code.Add(Declaration("float ", "_walk_verts", 3 * count));
-    code.Add("");
-    code.Add(std::string("void ").append(kModel).append("_walk_init()"));
-    code.Add("{");
-    code.Add(assignments);
-    code.Add("}");
+    for (const auto& piece : pieces)
+        code.Add(piece);
 }
 
 void a4GenerateCodeFileExecute(Workspace& ws)

@@ -120,7 +120,9 @@ TEST(AppendStringToFile, RaisesNamingTheFileAndTheReason)
             ADD_FAILURE() << "no error for \"" << name << '"';
         } catch (const Error& e) {
             const std::string message = e.what();
-            EXPECT_NE(message.find(name), std::string::npos) << message;
+            if (!name.empty()) {
+                EXPECT_NE(message.find(name), std::string::npos) << message;
+            }
             EXPECT_NE(message.find(reason), std::string::npos) << message;
         }
     }

@@ -70,6 +70,10 @@ TYPED_TEST(TextViewTest, AddAppendsLinesByTheBreakRules)
         EXPECT_EQ(this->view.Text(), c.text) << "start \"" << c.start << '"';
         EXPECT_EQ(this->view.Count(), c.count) << "start \"" << c.start << '"';
     }
+    // A piece of the view's own text, added while the last line is open.
+    this->Load("abc");
+    this->view.Add(this->view.LineView(0));
+    EXPECT_EQ(this->view.Text(), "abc\r\nabc");
 }
 
 TYPED_TEST(TextViewTest, CountAndLineFollowTheText)
@@ -237,10 +241,25 @@ TEST_F(ScintillaUserEditTest, EnterAndPasteGiveCrLfBreaks)
     EXPECT_EQ(view.Text(), "a\r\nb");
     seen.clear();
     QApplication::clipboard()->setText("x\ny\rz");
-    view.paste();
+    QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(view.Text(), "a\r\nbx\r\ny\r\nz");
     EXPECT_EQ(view.Count(), 4);
-    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen, (std::vector<std::string>{"z"}));
+}
+
+// The context menu's Paste runs outside the editor's own events; pasting over
+// a selection (a delete and an insert) is still one change, once it is done.
+TEST_F(ScintillaUserEditTest, PasteOverASelectionFromOutsideIsOneChange)
+{
+    view.Add("old");
+    seen.clear();
+    view.selectAll();
+    QApplication::clipboard()->setText("new");
+    view.paste();
+    EXPECT_TRUE(seen.empty());
+    QApplication::processEvents();
+    EXPECT_EQ(view.Text(), "new");
+    EXPECT_EQ(seen, (std::vector<std::string>{"new"}));
 }
 
 TEST_F(ScintillaUserEditTest, TypingOverASelectionIsOneChange)

@@ -27,6 +27,8 @@ TEST(TimeStamp, ShortDateBlankLongTimeWithoutZone)
         {QDateTime(day, QTime(0, 0, 0, 999), zone), german, "15.12.26"},  // midnight: the date alone
         {QDateTime(day, QTime(0, 0), zone), american, "12/15/26"},
         {QDateTime(day, QTime(9, 0), QTimeZone::utc()), american, "12/15/26 9:00:00 AM"},
+        // The zone in brackets goes with its brackets.
+        {QDateTime(day, QTime(10, 20, 30), zone), QLocale(QLocale::Catalan, QLocale::Spain), "15/12/26 10:20:30"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TimeStamp(c.when, c.locale), c.stamp) << c.when.toString().toStdString();

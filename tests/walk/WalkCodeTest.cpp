@@ -1,3 +1,4 @@
+#include "util/Error.h"
 #include "walk/WalkCode.h"
 
 #include "TestSupport.h"
@@ -29,6 +30,7 @@ std::string ExpectedCode(const std::vector<WalkVertex>& vertices)
 
 class WalkCodeTest : public ::testing::Test, protected test::WorkspaceFixture {
 protected:
+    test::TempDir dir;
     void SetVertexLines(const std::vector<std::string>& lines)
     {
         vertex.Clear();
@@ -69,6 +71,27 @@ TEST_F(WalkCodeTest, FindsLocatorsByTheirHeaderAndFourthLine)
         a4GenerateCodeFileExecute(ws);
         EXPECT_EQ(code.Text(), ExpectedCode(c.vertices)) << c.what;
     }
+}
+
+TEST_F(WalkCodeTest, CoordinatesOnALastLineWithoutBreak)
+{
+    const std::string file = dir.File("open-end.atg");
+    test::WriteFile(file, "LOCATOR ADDED TO HIERARCHY:\n\n\n\n 7, 8, 9 ");
+    vertex.LoadFromFile(file);
+    a4GenerateCodeFileExecute(ws);
+    EXPECT_EQ(code.Text(), ExpectedCode({{"7", "8", "9"}}));
+}
+
+TEST_F(WalkCodeTest, CodeTooLargeForItsViewLeavesTheViewAsItWas)
+{
+    SetVertexLines({"LOCATOR ADDED TO HIERARCHY:", "", "", "", "1,2,3"});
+    code.Add("the user's code");
+    code.SetCapacity(ExpectedCode({{"1", "2", "3"}}).size() - 1);
+    EXPECT_THROW(a4GenerateCodeFileExecute(ws), Error);
+    EXPECT_EQ(code.Text(), "the user's code\r\n");
+    code.SetCapacity(ExpectedCode({{"1", "2", "3"}}).size());
+    a4GenerateCodeFileExecute(ws);
+    EXPECT_EQ(code.Text(), ExpectedCode({{"1", "2", "3"}}));
 }
 
 TEST_F(WalkCodeTest, EmptyViewGivesTheFullSkeleton)
