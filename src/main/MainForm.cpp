@@ -142,13 +142,12 @@ TMainForm::~TMainForm()
 void TMainForm::CreateActions()
 {
     const QList<QIcon> il4Default = DefaultImages();
-    const QList<QIcon> il4Highlight = HighlightImages();
     const auto command = [&](const QString& caption, const QKeySequence& shortcut, auto handler, int image = -1) {
         auto* action = new QAction(caption, this);
         action->setShortcut(shortcut);
         action->setShortcutContext(Qt::WindowShortcut);
         if (image >= 0)
-            action->setIcon(ImageWithHotForm(il4Default, il4Highlight, image));
+            action->setIcon(il4Default[image]);
         connect(action, &QAction::triggered, this, handler);
         addAction(action);
         return action;
@@ -203,9 +202,12 @@ void TMainForm::CreateToolBar()
     frame->setFixedHeight(kToolBarHeight);
     ToolBar = frame;
 
-    const auto button = [this](QAction* action) {
+    const QList<QIcon> il4Default = DefaultImages();
+    const QList<QIcon> il4Highlight = HighlightImages();
+    const auto button = [&](QAction* action, int image) {
         auto* b = new QToolButton(ToolBar);
         b->setDefaultAction(action);
+        b->setIcon(ImageWithHotForm(il4Default, il4Highlight, image));  // hot under the mouse
         b->setToolTip({});  // commands without a hint show no tooltip
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setAutoRaise(true);
@@ -214,14 +216,14 @@ void TMainForm::CreateToolBar()
         b->setFocusPolicy(Qt::NoFocus);
         return b;
     };
-    ToolButton2 = button(a4LoadVertexFile);
-    ToolButton4 = button(a4GenerateCodeFile);
-    ToolButton1 = button(a4SafeCodeFile);
+    ToolButton2 = button(a4LoadVertexFile, kImageLoadVertexFile);
+    ToolButton4 = button(a4GenerateCodeFile, kImageGenerateCode);
+    ToolButton1 = button(a4SafeCodeFile, kImageSaveCodeFile);
     ToolButton6 = new ToolBarSeparator(ToolBar);
     p4Separator = new QWidget(ToolBar);
     p4Separator->setFixedHeight(kToolButtonHeight);
     ToolButton11 = new ToolBarSeparator(ToolBar);
-    ToolButton10 = button(a4Exit);
+    ToolButton10 = button(a4Exit, kImageExit);
     toolBarItems_ = {ToolButton2, ToolButton4, ToolButton1, ToolButton6, p4Separator, ToolButton11, ToolButton10};
 
     // One pixel inside the border on either side; the items are 336 wide

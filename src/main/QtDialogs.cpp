@@ -67,6 +67,7 @@ std::optional<std::string> QtFileChooser::Execute()
 {
     QFileDialog dialog(parent_);
     ConfigureFileDialog(dialog, settings_);
+    dialog.resize(dialog.sizeHint().expandedTo(QSize(760, 480)));
     if (!initialDir_.empty())
         dialog.setDirectory(FromBytes(initialDir_));
     if (!fileName_.empty())
@@ -78,7 +79,10 @@ std::optional<std::string> QtFileChooser::Execute()
 
 void MessageBoxReport::Show(const std::string& message)
 {
-    QMessageBox::critical(parent_, QApplication::applicationName(), QString::fromLocal8Bit(message));
+    // Before the window is shown (an error at start-up) the box stands on its
+    // own, centred on the screen.
+    QWidget* owner = parent_ && parent_->isVisible() ? parent_ : nullptr;
+    QMessageBox::critical(owner, QApplication::applicationName(), QString::fromLocal8Bit(message));
 }
 
 }  // namespace orvinel

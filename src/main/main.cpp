@@ -3,11 +3,12 @@
 
 #include <QApplication>
 
-int main(int argc, char** argv)
+int main(int, char** argv)
 {
-    QApplication app(argc, argv);
+    // The tool reads no command line: Qt is given the program's name only.
+    int argumentCount = 1;
+    QApplication app(argumentCount, argv);
     QApplication::setApplicationName("orvinel");
-    QApplication::setApplicationDisplayName("Orvinel");
     QApplication::setApplicationVersion(orvinel::kFileVersion);
 
     orvinel::TMainForm MainForm;

@@ -1,3 +1,4 @@
+#include "Icons.h"
 #include "MainForm.h"
 #include "QtDialogs.h"
 #include "settings/IniFile.h"
@@ -101,7 +102,12 @@ TEST_F(MainFormTest, StartsOnTheProtocolPageWithTheStartUpReport)
     for (const auto& [button, caption] : buttons) {
         EXPECT_EQ(button->text(), caption);
         EXPECT_EQ(button->size(), QSize(80, 36));
-        EXPECT_FALSE(button->icon().isNull());
+        EXPECT_TRUE(button->toolTip().isEmpty());
+        // The hot picture under the mouse, the normal one elsewhere.
+        const QIcon icon = button->icon();
+        EXPECT_NE(icon.pixmap(16, QIcon::Active).toImage(), icon.pixmap(16, QIcon::Normal).toImage()) << caption.toStdString();
+        EXPECT_EQ(button->defaultAction()->icon().pixmap(16, QIcon::Active).toImage(),
+                  icon.pixmap(16, QIcon::Normal).toImage()) << caption.toStdString();
     }
     EXPECT_EQ(form->PageControl->tabText(0), "&Protocol");
     EXPECT_EQ(form->PageControl->tabText(1), "Vertex and code file");
@@ -240,6 +246,31 @@ TEST_F(MainFormTest, ExitEndsAtOnce)
     form->m4Log->Add("unsaved work is not asked about");
     Press(Qt::ALT | Qt::Key_F4);
     EXPECT_FALSE(form->isVisible());
+}
+
+TEST(ImageLists, FortySixImagesWithTheUsedPositionsDrawn)
+{
+    const QList<QIcon> normal = DefaultImages();
+    const QList<QIcon> hot = HighlightImages();
+    ASSERT_EQ(normal.size(), 46);
+    ASSERT_EQ(hot.size(), 46);
+    const QList<int> used = {kImageHelpPage,    kImageFilesPage,      kImageProtocolPage, kImageExit,
+                             kImageLoadVertexFile, kImageGenerateCode, kImageSaveCodeFile};
+    const auto drawn = [](const QIcon& icon) {
+        const QImage image = icon.pixmap(16).toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) != 0)
+                    return true;
+        return false;
+    };
+    for (int i = 0; i < 46; ++i) {
+        EXPECT_EQ(drawn(normal[i]), used.contains(i)) << i;
+        EXPECT_EQ(normal[i].pixmap(16).size(), QSize(16, 16)) << i;
+        if (used.contains(i)) {
+            EXPECT_NE(normal[i].pixmap(16).toImage(), hot[i].pixmap(16).toImage()) << i;
+        }
+    }
 }
 
 TEST(FileDialogs, OpenAndSaveSettings)
