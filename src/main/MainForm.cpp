@@ -380,6 +380,7 @@ void TMainForm::a4SafeCodeFileExecute()
 void TMainForm::SetOuterSize(int width, int height)
 {
     const QSize frame = frameGeometry().size() - geometry().size();
+    frameUsed_ = frame;
     setMinimumSize(kMinimumSize - frame);
     resize(width - frame.width(), height - frame.height());
     // Let the parts follow now, so that the layout rule sees their new sizes.
@@ -397,17 +398,22 @@ void TMainForm::FormResize()
     Splitter1->setSizes({vertexWidth, std::max(0, pageWidth - kSplitterWidth - vertexWidth)});
 }
 
-void TMainForm::FormShow()
+// The outer size of creation, centred on the screen (at its left or top edge
+// when the screen is the smaller).
+void TMainForm::PlaceOnScreen()
 {
-    // The frame is known now: the window gets its outer size of creation.
     SetOuterSize(kMinimumSize.width(), kMinimumSize.height());
-    const QScreen* screen = this->screen();
-    if (screen) {
+    if (const QScreen* screen = this->screen()) {
         const QRect area = screen->geometry();
         const QSize outer = frameGeometry().size();
         move(area.x() + std::max(0, (area.width() - outer.width()) / 2),
              area.y() + std::max(0, (area.height() - outer.height()) / 2));
     }
+}
+
+void TMainForm::FormShow()
+{
+    PlaceOnScreen();
     FormResize();
 }
 
@@ -442,7 +448,18 @@ bool TMainForm::event(QEvent* e)
             SetCurrentHint(static_cast<QStatusTipEvent*>(e)->tip());
         return true;
     }
-    return QMainWindow::event(e);
+    const bool handled = QMainWindow::event(e);
+    // A window manager may draw its frame only after the window was shown;
+    // once it has, the window is placed again with its frame counted in.
+    if (shown_ && !frameSettled_ &&
+        (e->type() == QEvent::Move || e->type() == QEvent::Resize || e->type() == QEvent::WindowActivate)) {
+        const QSize frame = frameGeometry().size() - geometry().size();
+        if (!frame.isEmpty() && frame != frameUsed_) {
+            frameSettled_ = true;
+            PlaceOnScreen();
+        }
+    }
+    return handled;
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* e)

@@ -105,6 +105,7 @@ private:
     void FormShow();
     void FormResize();
     void SetOuterSize(int width, int height);
+    void PlaceOnScreen();
     void SetCurrentHint(const QString& hint);
 
     // StartupHost
@@ -117,6 +118,8 @@ private:
     QList<QWidget*> toolBarItems_;
     bool hintsConnected_ = false;
     bool shown_ = false;
+    bool frameSettled_ = false;
+    QSize frameUsed_;
     QString currentHint_;
 };
 
