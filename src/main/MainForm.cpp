@@ -91,7 +91,8 @@ void PresentTextView(ScintillaTextView* view, int pointSize, Wrap wrap)
 }  // namespace
 
 TMainForm::TMainForm(Environment environment, QWidget* parent)
-    : QMainWindow(parent), environment_(std::move(environment))
+    : QMainWindow(parent), il4Default(DefaultImages()), il4Highlight(HighlightImages()),
+      environment_(std::move(environment))
 {
     if (!environment_.openDialog)
         environment_.openDialog = std::make_unique<QtFileChooser>(this, OpenDialogSettings());
@@ -122,7 +123,6 @@ TMainForm::TMainForm(Environment environment, QWidget* parent)
     CreateStatusBar();
 
     SetOuterSize(kMinimumSize.width(), kMinimumSize.height());
-    setMinimumSize(kMinimumSize);
 
     ws_ = std::make_unique<Workspace>(*m4Log, *m4vertex, *m4Code, *m4Doku, *environment_.openDialog,
                                       *environment_.saveDialog, *environment_.report);
@@ -134,14 +134,13 @@ TMainForm::TMainForm(Environment environment, QWidget* parent)
 TMainForm::~TMainForm()
 {
     qApp->removeEventFilter(this);
-    // The views report their last changes while they are destroyed; nothing
-    // should reach the log file then.
+    // The views, deleted with the window's children, outlive the workspace
+    // the log view's change handler refers to.
     m4Log->SetOnChange({});
 }
 
 void TMainForm::CreateActions()
 {
-    const QList<QIcon> il4Default = DefaultImages();
     const auto command = [&](const QString& caption, const QKeySequence& shortcut, auto handler, int image = -1) {
         auto* action = new QAction(caption, this);
         action->setShortcut(shortcut);
@@ -202,8 +201,6 @@ void TMainForm::CreateToolBar()
     frame->setFixedHeight(kToolBarHeight);
     ToolBar = frame;
 
-    const QList<QIcon> il4Default = DefaultImages();
-    const QList<QIcon> il4Highlight = HighlightImages();
     const auto button = [&](QAction* action, int image) {
         auto* b = new QToolButton(ToolBar);
         b->setDefaultAction(action);
@@ -226,8 +223,8 @@ void TMainForm::CreateToolBar()
     ToolButton10 = button(a4Exit, kImageExit);
     toolBarItems_ = {ToolButton2, ToolButton4, ToolButton1, ToolButton6, p4Separator, ToolButton11, ToolButton10};
 
-    // One pixel inside the border on either side; the items are 336 wide
-    // beside p4Separator, which the layout rule sizes to fill the rest.
+    // Inside the one-pixel border the items are 336 wide beside p4Separator,
+    // which the layout rule sizes so that Exit ends at the right.
     auto* row = new QHBoxLayout(ToolBar);
     const int vertical = (kToolBarHeight - 2 - kToolButtonHeight) / 2;
     row->setContentsMargins(0, vertical, 0, vertical);
@@ -290,10 +287,9 @@ void TMainForm::CreatePages()
     for (ScintillaTextView* view : {m4Log, m4vertex, m4Code, m4Doku})
         view->ReleaseKeys(commandKeys);
 
-    const QList<QIcon> images = DefaultImages();
-    PageControl->addTab(TabSheet1, images[kImageProtocolPage], "&Protocol");
-    PageControl->addTab(ts4Files, images[kImageFilesPage], "Vertex and code file");
-    PageControl->addTab(TabSheet4, images[kImageHelpPage], "&Help");
+    PageControl->addTab(TabSheet1, il4Default[kImageProtocolPage], "&Protocol");
+    PageControl->addTab(ts4Files, il4Default[kImageFilesPage], "Vertex and code file");
+    PageControl->addTab(TabSheet4, il4Default[kImageHelpPage], "&Help");
     // Positions past the last page show nothing: an empty page whose tab
     // is never shown stands for "no page".
     PageControl->addTab(new QWidget, QString());

@@ -3,6 +3,8 @@
 #include "settings/Startup.h"
 #include "util/Workspace.h"
 
+#include <QIcon>
+#include <QList>
 #include <QMainWindow>
 
 #include <memory>
@@ -45,6 +47,8 @@ public:
     Workspace& Documents() { return *ws_; }
 
     // The window's parts.
+    const QList<QIcon> il4Default;    // the images of commands and pages
+    const QList<QIcon> il4Highlight;  // the same, as shown under the mouse
     QWidget* ToolBar = nullptr;
     QToolButton* ToolButton2 = nullptr;
     QToolButton* ToolButton4 = nullptr;
