@@ -14,7 +14,7 @@ TEST(TimeStamp, ShortDateBlankLongTimeWithoutZone)
     const QLocale german(QLocale::German, QLocale::Germany);
     const QLocale american(QLocale::English, QLocale::UnitedStates);
     const QDate day(2026, 12, 15);
-    const QTimeZone zone("Europe/Berlin");
+    const QTimeZone zone(3600);  // a fixed offset: no time-zone data needed
     struct Case {
         QDateTime when;
         QLocale locale;
