@@ -2,13 +2,13 @@
 
 #include "Icons.h"
 #include "QtDialogs.h"
+#include "util/Files.h"
 #include "util/ScintillaTextView.h"
 #include "walk/FileCommands.h"
 #include "walk/WalkCode.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -309,7 +309,7 @@ std::string TMainForm::ProgramFileName() const
 {
     if (!environment_.programFileName.empty())
         return environment_.programFileName;
-    return QFile::encodeName(QApplication::applicationFilePath()).toStdString();
+    return FromQtFileName(QApplication::applicationFilePath());
 }
 
 void TMainForm::ShowFirstPage()

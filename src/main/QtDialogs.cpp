@@ -1,8 +1,9 @@
 #include "QtDialogs.h"
 
+#include "util/Files.h"
+
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -15,11 +16,6 @@ constexpr const char* kAllFilesPattern = "*.*";
 #else
 constexpr const char* kAllFilesPattern = "*";
 #endif
-
-QString FromBytes(const std::string& name)
-{
-    return QFile::decodeName(QByteArray::fromStdString(name));
-}
 }  // namespace
 
 FileDialogSettings OpenDialogSettings()
@@ -69,12 +65,12 @@ std::optional<std::string> QtFileChooser::Execute()
     ConfigureFileDialog(dialog, settings_);
     dialog.resize(dialog.sizeHint().expandedTo(QSize(760, 480)));
     if (!initialDir_.empty())
-        dialog.setDirectory(FromBytes(initialDir_));
+        dialog.setDirectory(ToQtFileName(initialDir_));
     if (!fileName_.empty())
-        dialog.selectFile(FromBytes(fileName_));
+        dialog.selectFile(ToQtFileName(fileName_));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return QFile::encodeName(QDir::toNativeSeparators(dialog.selectedFiles().constFirst())).toStdString();
+    return FromQtFileName(QDir::toNativeSeparators(dialog.selectedFiles().constFirst()));
 }
 
 void MessageBoxReport::Show(const std::string& message)

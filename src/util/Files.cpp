@@ -13,43 +13,46 @@
 
 namespace orvinel {
 
-namespace {
-QString ToQt(const std::string& name)
+QString ToQtFileName(const std::string& name)
 {
     return QFile::decodeName(QByteArray::fromStdString(name));
 }
-}  // namespace
+
+std::string FromQtFileName(const QString& name)
+{
+    return QFile::encodeName(name).toStdString();
+}
 
 bool FileExists(const std::string& fileName)
 {
     // Regular files only: a device or a pipe is no document or settings file,
     // and reading one could block or never end.
-    return !fileName.empty() && QFileInfo(ToQt(fileName)).isFile();
+    return !fileName.empty() && QFileInfo(ToQtFileName(fileName)).isFile();
 }
 
 bool DirectoryExists(const std::string& dirName)
 {
-    return !dirName.empty() && QFileInfo(ToQt(dirName)).isDir();
+    return !dirName.empty() && QFileInfo(ToQtFileName(dirName)).isDir();
 }
 
 bool ForceDirectories(const std::string& dirName)
 {
-    return QDir().mkpath(ToQt(dirName));
+    return QDir().mkpath(ToQtFileName(dirName));
 }
 
 bool SetCurrentDir(const std::string& dirName)
 {
-    return QDir::setCurrent(ToQt(dirName));
+    return QDir::setCurrent(ToQtFileName(dirName));
 }
 
 bool IsRelativePath(const std::string& fileName)
 {
-    return QFileInfo(ToQt(fileName)).isRelative();
+    return QFileInfo(ToQtFileName(fileName)).isRelative();
 }
 
 std::string AbsoluteFileName(const std::string& fileName)
 {
-    return QFile::encodeName(QFileInfo(ToQt(fileName)).absoluteFilePath()).toStdString();
+    return FromQtFileName(QFileInfo(ToQtFileName(fileName)).absoluteFilePath());
 }
 
 std::optional<std::string> ReadFileBytes(const std::string& fileName, std::size_t maxBytes)
@@ -81,7 +84,7 @@ std::optional<std::string> ReadFileBytes(const std::string& fileName, std::size_
 
 bool WriteFileSafely(const std::string& fileName, std::string_view bytes)
 {
-    QSaveFile file(ToQt(fileName));
+    QSaveFile file(ToQtFileName(fileName));
     // A file the user may write in a folder they may not (a settings file
     // beside an installed program) is written in place.
     file.setDirectWriteFallback(true);

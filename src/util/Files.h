@@ -5,7 +5,14 @@
 #include <string>
 #include <string_view>
 
+class QString;
+
 namespace orvinel {
+
+// File names move between the tool's byte strings and Qt in the system's
+// file name encoding, one way and the other.
+QString ToQtFileName(const std::string& name);
+std::string FromQtFileName(const QString& name);
 
 bool FileExists(const std::string& fileName);  // a regular file
 bool DirectoryExists(const std::string& dirName);

@@ -88,7 +88,6 @@ const std::vector<std::uint32_t>& TextView::LineStarts() const
         // (or is empty); it is not a line, so it gets no entry of its own.
         if (lineStarts_.back() == text.size())
             lineStarts_.pop_back();
-        lineStarts_.shrink_to_fit();
         indexVersion_ = version_;
     }
     return lineStarts_;
