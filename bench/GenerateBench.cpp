@@ -5,7 +5,7 @@
 // and the memory a loaded dump and its generated code take.
 
 #include "util/Files.h"
-#include "util/ScintillaTextView.h"
+#include "editor/ScintillaTextView.h"
 #include "walk/WalkCode.h"
 
 #include <benchmark/benchmark.h>
@@ -67,7 +67,7 @@ public:
 
 class NoReport : public ErrorReport {
 public:
-    void Show(const std::string&) override {}
+    void Show(const std::string&, const std::string&) override {}
 };
 
 // The documents of a window with the vertex and code views of type View.

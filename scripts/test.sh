@@ -6,4 +6,4 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DORVINEL_SANITIZE=ON
 cmake --build build-test -j"$(nproc)"
-QT_QPA_PLATFORM=offscreen ctest --test-dir build-test --output-on-failure
+ctest --test-dir build-test --output-on-failure

@@ -95,8 +95,13 @@ private:
 
 class RecordingReport : public ErrorReport {
 public:
-    void Show(const std::string& message) override { messages.push_back(message); }
+    void Show(const std::string& message, const std::string& reason) override
+    {
+        messages.push_back(message);
+        reasons.push_back(reason);
+    }
     std::vector<std::string> messages;
+    std::vector<std::string> reasons;  // the system's reason for each, or empty
 };
 
 // The documents and dialogs of one window, in memory, with a fixed clock.

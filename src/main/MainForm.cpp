@@ -3,7 +3,7 @@
 #include "Icons.h"
 #include "QtDialogs.h"
 #include "util/Files.h"
-#include "util/ScintillaTextView.h"
+#include "editor/ScintillaTextView.h"
 #include "walk/FileCommands.h"
 #include "walk/WalkCode.h"
 

@@ -73,7 +73,7 @@ std::optional<std::string> QtFileChooser::Execute()
     return FromQtFileName(QDir::toNativeSeparators(dialog.selectedFiles().constFirst()));
 }
 
-void MessageBoxReport::Show(const std::string& message)
+void MessageBoxReport::Show(const std::string& message, const std::string&)
 {
     // Before the window is shown (an error at start-up) the box stands on its
     // own, centred on the screen.

@@ -47,7 +47,7 @@ private:
 class MessageBoxReport : public ErrorReport {
 public:
     explicit MessageBoxReport(QWidget* parent) : parent_(parent) {}
-    void Show(const std::string& message) override;
+    void Show(const std::string& message, const std::string& reason) override;
 
 private:
     QWidget* parent_;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Error.h"
+
 #include <exception>
 #include <string>
 #include <utility>
@@ -10,7 +12,9 @@ namespace orvinel {
 class ErrorReport {
 public:
     virtual ~ErrorReport() = default;
-    virtual void Show(const std::string& message) = 0;
+    // The message as raised, and the system's reason for it when one is
+    // known (empty otherwise).
+    virtual void Show(const std::string& message, const std::string& reason) = 0;
 };
 
 // Runs a command or notification to its end or to its first error, and hands
@@ -22,10 +26,12 @@ bool RunReported(ErrorReport& report, Fn&& fn) noexcept
     try {
         std::forward<Fn>(fn)();
         return true;
+    } catch (const Error& e) {
+        report.Show(e.what(), e.reason());
     } catch (const std::exception& e) {
-        report.Show(e.what());
+        report.Show(e.what(), {});
     } catch (...) {
-        report.Show("Unknown error");
+        report.Show("Unknown error", {});
     }
     return false;
 }

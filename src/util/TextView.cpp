@@ -1,17 +1,11 @@
 #include "TextView.h"
 
 #include "Error.h"
-
 #include "Files.h"
 
 #include <algorithm>
 
 namespace orvinel {
-
-namespace {
-constexpr std::string_view kBreak = "\r\n";
-
-}  // namespace
 
 namespace {
 // Whether the text already is what NormalizeLineBreaks makes of it: no NUL,
@@ -47,7 +41,7 @@ std::string NormalizeLineBreaks(std::string bytes)
         text.append(in.substr(from, brk - from));
         if (brk == in.size())
             break;
-        text.append(kBreak);
+        text.append(kLineBreak);
         from = brk + (brk == cr && lf == cr + 1 ? 2 : 1);
         if (cr < from)
             cr = in.find('\r', from);
@@ -68,10 +62,10 @@ void TextView::Add(std::string_view s)
     // A piece of the view's own text would move while it is appended.
     if (!s.empty() && s.data() >= text.data() && s.data() < text.data() + text.size())
         return Add(std::string(s));
-    const bool openLine = !text.empty() && !text.ends_with(kBreak);
-    CheckCapacity(text.size() + s.size() + kBreak.size());
-    StoreAppend(openLine ? kBreak : s);
-    StoreAppend(openLine ? s : kBreak);
+    const bool openLine = !text.empty() && !text.ends_with(kLineBreak);
+    CheckCapacity(text.size() + s.size() + kLineBreak.size());
+    StoreAppend(openLine ? kLineBreak : s);
+    StoreAppend(openLine ? s : kLineBreak);
     ++version_;
     NotifyChange();
 }
@@ -82,7 +76,7 @@ const std::vector<std::uint32_t>& TextView::LineStarts() const
         const std::string_view text = StoredText();
         lineStarts_.clear();
         lineStarts_.push_back(0);
-        for (std::size_t at = text.find(kBreak); at != text.npos; at = text.find(kBreak, at + 2))
+        for (std::size_t at = text.find(kLineBreak); at != text.npos; at = text.find(kLineBreak, at + 2))
             lineStarts_.push_back(static_cast<std::uint32_t>(at + 2));
         // The piece after the final break is empty when the text ends in one
         // (or is empty); it is not a line, so it gets no entry of its own.
@@ -106,10 +100,27 @@ std::string_view TextView::LineView(int i) const
     const std::string_view text = StoredText();
     const std::size_t index = static_cast<std::size_t>(i);
     const std::size_t begin = starts[index];
-    const std::size_t end = index + 1 < starts.size() ? starts[index + 1] - kBreak.size()
-                            : text.ends_with(kBreak) ? text.size() - kBreak.size()
+    const std::size_t end = index + 1 < starts.size() ? starts[index + 1] - kLineBreak.size()
+                            : text.ends_with(kLineBreak) ? text.size() - kLineBreak.size()
                                                       : text.size();
     return text.substr(begin, std::min(end - begin, kMaxLineLength));
+}
+
+void TextView::ReplaceLines(const std::vector<std::string>& pieces)
+{
+    // Cleared, every piece then lands behind a break (or at the start), so
+    // each Add appends the piece and one break.
+    std::size_t size = 0;
+    for (const auto& piece : pieces)
+        size += piece.size() + kLineBreak.size();
+    CheckCapacity(size);
+    Clear();
+    for (const auto& piece : pieces) {
+        StoreAppend(piece);
+        StoreAppend(kLineBreak);
+        ++version_;
+        NotifyChange();
+    }
 }
 
 void TextView::LoadFromFile(const std::string& fileName)
@@ -119,7 +130,12 @@ void TextView::LoadFromFile(const std::string& fileName)
     std::optional<std::string> bytes = ReadFileBytes(fileName, capacity_ + 1);
     if (!bytes)
         throw Error("Cannot open file " + fileName);
-    const std::string text = NormalizeLineBreaks(std::move(*bytes));
+    LoadFromBytes(std::move(*bytes));
+}
+
+void TextView::LoadFromBytes(std::string bytes)
+{
+    const std::string text = NormalizeLineBreaks(std::move(bytes));
     CheckCapacity(text.size());
     Replace(text);
     NotifyChange();

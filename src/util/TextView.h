@@ -10,6 +10,9 @@
 
 namespace orvinel {
 
+// The one line break of every text the tool holds and writes.
+inline constexpr std::string_view kLineBreak = "\r\n";
+
 // An editable multi-line text with the tool's line rules. Lines are separated
 // by CR LF; a last piece that is empty is not a line. Every document of the
 // tool lives in one of these, so the rules here fix the exact bytes of the
@@ -37,6 +40,10 @@ public:
     // Appends s as the new last line or lines: after the text's final CR LF,
     // or behind a CR LF when the last line has no break yet.
     void Add(std::string_view s);
+    // Clear, then Add of each piece, with the capacity checked once for the
+    // whole result before anything is cleared: a text too large leaves the
+    // view as it was.
+    void ReplaceLines(const std::vector<std::string>& pieces);
     int Count() const;
     // Line i (0 to Count()-1) without its break, cut after kMaxLineLength.
     std::string Line(int i) const { return std::string(LineView(i)); }
@@ -48,6 +55,8 @@ public:
     // Replaces the text by the file's bytes, every CR, LF or CR LF made one
     // CR LF break; a NUL byte ends the text. Raises "Cannot open file %s".
     void LoadFromFile(const std::string& fileName);
+    // The same for bytes already read (standard input, a dropped buffer).
+    void LoadFromBytes(std::string bytes);
     // Writes Text() byte for byte. The file is replaced only once the new
     // content is complete, so a failed save keeps the old file whole.
     // Raises "Cannot create file %s".

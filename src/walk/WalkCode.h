@@ -1,23 +1,20 @@
 #pragma once
 
+#include "LocatorScan.h"
 #include "util/Workspace.h"
 
 #include <string>
+#include <vector>
 
 namespace orvinel {
 
-// One locator's coordinates as the dump spells them, trimmed; views into the
-// coordinate line.
-struct WalkVertex {
-    std::string_view x, y, z;
-};
-
-// The header line that announces a locator; its coordinates stand four lines on.
-inline constexpr std::string_view kLocatorHeader = "LOCATOR ADDED TO HIERARCHY:";
-inline constexpr int kCoordinateLineOffset = 4;
+// The walk code for these locators, as the pieces that rebuild the code view
+// one Add each: four declarations, an empty line, the function head, "{",
+// every coordinate assignment as one block, and "}".
+std::vector<std::string> WalkCodePieces(const std::vector<Locator>& locators);
 
 // Rebuilds the walk code in code from the locators in vertices: one pass over
-// the lines, one Clear and nine Adds of the code view.
+// the lines, and the code view replaced as one Clear and nine Adds.
 void WriteWalkCode(const TextView& vertices, TextView& code);
 
 // Generate code: the walk code for the vertex view, logged at start and end.

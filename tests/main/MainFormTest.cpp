@@ -2,7 +2,7 @@
 #include "MainForm.h"
 #include "QtDialogs.h"
 #include "settings/IniFile.h"
-#include "util/ScintillaTextView.h"
+#include "editor/ScintillaTextView.h"
 
 #include "TestSupport.h"
 

@@ -2,7 +2,7 @@
 #include "settings/IniFile.h"
 #include "settings/Startup.h"
 #include "walk/FileCommands.h"
-#include "util/ScintillaTextView.h"
+#include "editor/ScintillaTextView.h"
 
 #include "TestSupport.h"
 

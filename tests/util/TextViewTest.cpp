@@ -1,5 +1,5 @@
 #include "util/Error.h"
-#include "util/ScintillaTextView.h"
+#include "editor/ScintillaTextView.h"
 #include "util/TextView.h"
 
 #include "TestSupport.h"

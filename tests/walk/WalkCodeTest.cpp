@@ -10,6 +10,11 @@ namespace {
 
 using test::Lines;
 
+// A vertex's coordinates as the dump spells them, trimmed.
+struct WalkVertex {
+    std::string_view x, y, z;
+};
+
 // The code text for vertices given as their three coordinate texts.
 std::string ExpectedCode(const std::vector<WalkVertex>& vertices)
 {

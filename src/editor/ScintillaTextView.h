@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TextView.h"
+#include "util/TextView.h"
 
 #include <Qsci/qsciscintilla.h>
 

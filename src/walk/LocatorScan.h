@@ -1,0 +1,31 @@
+#pragma once
+
+#include "util/TextView.h"
+
+#include <string_view>
+#include <vector>
+
+namespace orvinel {
+
+// The header line that announces a locator; its coordinates stand four lines on.
+inline constexpr std::string_view kLocatorHeader = "LOCATOR ADDED TO HIERARCHY:";
+inline constexpr int kCoordinateLineOffset = 4;
+
+// One locator of a vertex dump. The coordinates are as the dump spells them,
+// trimmed, and are views into the scanned text: valid until it next changes.
+struct Locator {
+    int vertex = 0;          // 0, 1, 2, ... in the order of the headers
+    int headerLine = 0;      // line index of its header
+    int coordinateLine = 0;  // line index of its coordinates
+    std::string_view x, y, z;
+};
+
+// Every locator of the view's text, in order, in one pass over its lines:
+// a line beginning with the header text (at its first character, in upper
+// case) is the most recent header; the line four on from the most recent
+// header holds the coordinates, cut at commas into x, y and z and trimmed.
+// A later header before that line takes over; a header with no fourth line
+// yields nothing.
+std::vector<Locator> ScanLocators(const TextView& vertices);
+
+}  // namespace orvinel
