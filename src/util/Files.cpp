@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,14 +56,22 @@ std::string AbsoluteFileName(const std::string& fileName)
     return FromQtFileName(QFileInfo(ToQtFileName(fileName)).absoluteFilePath());
 }
 
-std::optional<std::string> ReadFileBytes(const std::string& fileName, std::size_t maxBytes)
+std::optional<std::string> ReadFileBytes(const std::string& fileName, std::size_t maxBytes, std::string* reason)
 {
+    const auto fail = [reason](int error) -> std::optional<std::string> {
+        if (reason)
+            *reason = std::strerror(error);
+        return std::nullopt;
+    };
     const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return std::nullopt;
+        return fail(errno);
     std::string bytes;
     struct stat info {};
+    int error = 0;
     bool ok = ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
+    if (!ok)
+        error = EISDIR;
     if (ok && S_ISREG(info.st_mode))
         bytes.reserve(std::min(static_cast<std::size_t>(info.st_size), maxBytes));
     char buffer[1 << 16];
@@ -72,17 +81,18 @@ std::optional<std::string> ReadFileBytes(const std::string& fileName, std::size_
             continue;
         if (n <= 0) {
             ok = n == 0;
+            error = errno;
             break;
         }
         bytes.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
     if (!ok)
-        return std::nullopt;
+        return fail(error);
     return bytes;
 }
 
-bool WriteFileSafely(const std::string& fileName, std::string_view bytes)
+bool WriteFileSafely(const std::string& fileName, std::string_view bytes, std::string* reason)
 {
     QSaveFile file(ToQtFileName(fileName));
     // A file the user may write in a folder they may not (a settings file
@@ -90,9 +100,12 @@ bool WriteFileSafely(const std::string& fileName, std::string_view bytes)
     file.setDirectWriteFallback(true);
     // Unbuffered, so that a short write (a full disk, a size limit) shows in
     // write()'s count; a buffered write would lose it in the final flush.
-    return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
-           && file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size())
-           && file.commit();
+    const bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
+                    && file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size())
+                    && file.commit();
+    if (!ok && reason)
+        *reason = file.errorString().toStdString();
+    return ok;
 }
 
 }  // namespace orvinel

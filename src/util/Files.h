@@ -25,13 +25,16 @@ std::string AbsoluteFileName(const std::string& fileName);
 
 
 // The file's bytes, the first maxBytes of them at most; nothing when it
-// cannot be opened or read.
+// cannot be opened or read, and then, when reason is given, the system's
+// reason in it ("No such file or directory").
 std::optional<std::string> ReadFileBytes(const std::string& fileName,
-                                         std::size_t maxBytes = std::numeric_limits<std::size_t>::max());
+                                         std::size_t maxBytes = std::numeric_limits<std::size_t>::max(),
+                                         std::string* reason = nullptr);
 // Replaces the file's content by bytes through a temporary file that takes
 // the file's place only once it is complete, so a failure keeps the old file
 // whole (unless the folder allows no temporary file; then the file is
-// written in place). False when anything failed.
-bool WriteFileSafely(const std::string& fileName, std::string_view bytes);
+// written in place). False when anything failed, with the system's reason in
+// reason when given.
+bool WriteFileSafely(const std::string& fileName, std::string_view bytes, std::string* reason = nullptr);
 
 }  // namespace orvinel

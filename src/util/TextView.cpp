@@ -127,9 +127,10 @@ void TextView::LoadFromFile(const std::string& fileName)
 {
     // One byte past the capacity is enough to know a file is too large; a
     // huge file is refused without being read whole.
-    std::optional<std::string> bytes = ReadFileBytes(fileName, capacity_ + 1);
+    std::string reason;
+    std::optional<std::string> bytes = ReadFileBytes(fileName, capacity_ + 1, &reason);
     if (!bytes)
-        throw Error("Cannot open file " + fileName);
+        throw Error("Cannot open file " + fileName, reason);
     LoadFromBytes(std::move(*bytes));
 }
 
@@ -143,8 +144,9 @@ void TextView::LoadFromBytes(std::string bytes)
 
 void TextView::SaveToFile(const std::string& fileName) const
 {
-    if (!WriteFileSafely(fileName, StoredText()))
-        throw Error("Cannot create file " + fileName);
+    std::string reason;
+    if (!WriteFileSafely(fileName, StoredText(), &reason))
+        throw Error("Cannot create file " + fileName, reason);
 }
 
 void TextView::NotifyChange() const
