@@ -1,6 +1,5 @@
 #pragma once
 
-#include "settings/Startup.h"
 #include "util/ErrorReport.h"
 #include "util/FileChooser.h"
 #include "util/TextView.h"
@@ -78,21 +77,6 @@ public:
     int shown = 0;
 };
 
-// The window around start-up: a program name of the test's choosing.
-class FakeHost : public StartupHost {
-public:
-    explicit FakeHost(std::string program) : program_(std::move(program)) {}
-    std::string ProgramFileName() const override { return program_; }
-    void ShowFirstPage() override { ++firstPageShown; }
-    void ConnectHints() override { hintsConnected = true; }
-
-    int firstPageShown = 0;
-    bool hintsConnected = false;
-
-private:
-    std::string program_;
-};
-
 class RecordingReport : public ErrorReport {
 public:
     void Show(const std::string& message, const std::string& reason) override
@@ -104,13 +88,17 @@ public:
     std::vector<std::string> reasons;  // the system's reason for each, or empty
 };
 
-// The documents and dialogs of one window, in memory, with a fixed clock.
-struct WorkspaceFixture {
-    MemoryTextView log, vertex, code, doku;
+// The documents and dialogs of one window with a fixed clock; the log view
+// is in memory unless a test needs the editor's.
+template <class LogView = MemoryTextView>
+struct BasicWorkspaceFixture {
+    LogView log;
+    MemoryTextView vertex, code, doku;
     FakeChooser openDialog, saveDialog;
     RecordingReport report;
     Workspace ws{log, vertex, code, doku, openDialog, saveDialog, report, [] { return std::string(kStamp); }};
 };
+using WorkspaceFixture = BasicWorkspaceFixture<>;
 
 // The lines of a text split at CR LF, for readable comparisons.
 std::vector<std::string> Lines(const std::string& text);

@@ -2,48 +2,101 @@
 
 #include "util/TextView.h"
 
-#include <Qsci/qsciscintilla.h>
-
+#include <QFont>
 #include <QKeySequence>
 #include <QList>
+#include <QObject>
+#include <QPointer>
+
+class QAbstractScrollArea;
 
 namespace orvinel {
 
-// The text view of the window: a QScintilla editor holding the bytes as they
-// are (code page 0), with Enter and pasted text giving CR LF breaks.
+class ScintillaEditor;
+
+// A text view of the window: the line rules of TextView over a QScintilla
+// editor that holds the bytes as they are (code page 0), with Enter and
+// pasted text giving CR LF breaks.
 //
-// One user action (a keystroke, a paste, a drop, typing over a selection) may
-// take the editor through several modifications; it is reported as one change
-// once the event that caused it has been handled, or, for an edit made from
-// outside the editor's events, once control is back in the event loop.
-class ScintillaTextView : public QsciScintilla, public TextView {
+// The view owns its editor and hands it out only as a widget, for layout and
+// tests; the text changes through the line rules or the user's edits, never
+// behind them. One user action (a keystroke, a paste, a drop, typing over a
+// selection, an undo) may take the editor through several modifications; it
+// is reported as one change once the event that caused it has been handled,
+// or, for an edit made from outside the editor's events, once control is back
+// in the event loop.
+class ScintillaTextView final : public QObject, public TextView {
     Q_OBJECT
 public:
-    explicit ScintillaTextView(QWidget* parent = nullptr);
+    // How the view looks. Every view keeps its text editable.
+    struct Presentation {
+        QFont font;
+        bool wordWrap = false;
+        bool lineNumbers = false;  // in a margin that grows with the digits
+        bool cCode = false;        // coloured as C
+    };
+    // Whether the program's own replacements of the whole text (a load, a
+    // rebuild) can be undone by the user, as one step each. Lines added at
+    // the end never enter the undo history.
+    enum class UndoPolicy { ProgramChangesUndoable, UserEditsOnly };
 
+    explicit ScintillaTextView(UndoPolicy undo = UndoPolicy::UserEditsOnly);
+    ~ScintillaTextView() override;
+
+    // The editor as a widget: for layouts, focus, and tests.
+    QAbstractScrollArea* Widget() const;
+
+    void Present(const Presentation& presentation);
     // Drops the editor's own key bindings for these keys, so that the
     // window's commands get them also while the editor has the focus.
     void ReleaseKeys(const QList<QKeySequence>& keys);
+
+    bool CanUndo() const;
+    bool CanRedo() const;
+    void Undo();
+    void Redo();
+
+    // The line the caret stands on.
+    int CaretLine() const;
+    // Puts the caret on the line (selecting it when select is set) and
+    // scrolls it into view.
+    void GoToLine(int line, bool select);
+    // Selection and whole-text replacement for find and replace, in byte
+    // offsets; a replacement is one user edit and one undoable step.
+    std::pair<std::size_t, std::size_t> Selection() const;
+    void Select(std::size_t from, std::size_t to);
+    void ReplaceSelection(std::string_view text);
+    void ReplaceWholeText(std::string_view text);
+
+signals:
+    void caretLineChanged(int line);
+    void focusReceived();
 
 protected:
     std::string_view StoredText() const override;
     void StoreReplace(std::string_view text) override;
     void StoreAppend(std::string_view text) override;
-
-    bool event(QEvent* e) override;
-    bool viewportEvent(QEvent* e) override;
+    void BeginProgramChange() override;
+    void EndProgramChange() override;
 
 private:
-    void OnModified(int position, int modificationType);
+    friend class ScintillaEditor;
+    void OnModified(int modificationType);
+    void OnUserEventDone();
+    void OnEditorDestroyed();
     template <class Fn>
-    bool HandleUserEvent(Fn&& handle);
-    template <class Fn>
-    void ChangeProgrammatically(Fn&& change);
+    void ChangeByUser(Fn&& change);
+    void UpdateLineNumberMargin();
 
-    int userEventDepth_ = 0;
-    bool programmatic_ = false;
+    QPointer<ScintillaEditor> editor_;
+    UndoPolicy undo_;
+    bool replacedInChange_ = false;
+    bool lineNumbers_ = false;
+    int marginDigits_ = 0;
+    int programChangeDepth_ = 0;
     bool editedByUser_ = false;
     bool changePending_ = false;
+    int lastCaretLine_ = 0;
 };
 
 }  // namespace orvinel

@@ -2,11 +2,13 @@
 
 #include "Icons.h"
 #include "QtDialogs.h"
-#include "util/Files.h"
 #include "editor/ScintillaTextView.h"
+#include "settings/Startup.h"
+#include "util/Files.h"
 #include "walk/FileCommands.h"
 #include "walk/WalkCode.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
@@ -19,7 +21,11 @@
 #include <QStatusTipEvent>
 #include <QStyleOption>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
+
+#include <functional>
+#include <memory>
 
 namespace orvinel {
 
@@ -32,6 +38,10 @@ constexpr int kToolSeparatorWidth = 8;
 constexpr int kSplitterWidth = 8;
 constexpr QSize kMinimumSize{640, 480};
 constexpr QSize kDefaultSize{768, 568};
+// How often and how long after showing the window looks for a frame that
+// the window manager draws late.
+constexpr int kFrameWatchInterval = 20;    // ms
+constexpr int kFrameWatchDuration = 3000;  // ms
 
 const char* const kProtocolHint = "Protokoll aller bisher ausgeführten Funktionen";
 
@@ -49,6 +59,23 @@ protected:
         option.state |= QStyle::State_Horizontal;
         style()->drawPrimitive(QStyle::PE_IndicatorToolBarSeparator, &option, &painter, this);
     }
+};
+
+// The tool bar's frame; its owner lays out the items again after every
+// change of its size.
+class ToolBarFrame : public QFrame {
+public:
+    ToolBarFrame(QWidget* parent, std::function<void()> resized) : QFrame(parent), resized_(std::move(resized)) {}
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QFrame::resizeEvent(e);
+        resized_();
+    }
+
+private:
+    std::function<void()> resized_;
 };
 
 // A hint "short|long": the short part is the tooltip, the long part goes to
@@ -69,30 +96,21 @@ QFont WindowFont()
     return font;
 }
 
-enum class Wrap { None, Words };
-
-void PresentTextView(ScintillaTextView* view, int pointSize, Wrap wrap)
+// Courier New where it exists; fontconfig maps it to Liberation Mono.
+QFont TextViewFont(int pointSize)
 {
-    // Courier New where it exists; fontconfig maps it to Liberation Mono.
     QFont font("Courier New", pointSize);
     font.setStyleHint(QFont::TypeWriter);
-    view->setFont(font);
-    view->SendScintilla(QsciScintillaBase::SCI_STYLECLEARALL);
-    for (int margin = 0; margin < view->margins(); ++margin)
-        view->setMarginWidth(margin, 0);
-    view->setWrapMode(wrap == Wrap::Words ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
-    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    view->setHorizontalScrollBarPolicy(wrap == Wrap::Words ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
-    view->SendScintilla(QsciScintillaBase::SCI_SETHSCROLLBAR, wrap == Wrap::Words ? 0L : 1L);
-    view->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1L);
-    view->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1L);
+    return font;
 }
 
 }  // namespace
 
 TMainForm::TMainForm(Environment environment, QWidget* parent)
-    : QMainWindow(parent), il4Default(DefaultImages()), il4Highlight(HighlightImages()),
-      environment_(std::move(environment))
+    : QMainWindow(parent), environment_(std::move(environment)),
+      m4Log(std::make_unique<ScintillaTextView>()), m4vertex(std::make_unique<ScintillaTextView>()),
+      m4Code(std::make_unique<ScintillaTextView>()), m4Doku(std::make_unique<ScintillaTextView>()),
+      il4Default(DefaultImages()), il4Highlight(HighlightImages())
 {
     if (!environment_.openDialog)
         environment_.openDialog = std::make_unique<QtFileChooser>(this, OpenDialogSettings());
@@ -133,16 +151,16 @@ TMainForm::TMainForm(Environment environment, QWidget* parent)
 
 TMainForm::~TMainForm()
 {
-    qApp->removeEventFilter(this);
-    // The views, deleted with the window's children, outlive the workspace
-    // the log view's change handler refers to.
+    // The log view's change handler refers to the workspace, which goes first.
     m4Log->SetOnChange({});
 }
 
 void TMainForm::CreateActions()
 {
-    const auto command = [&](const QString& caption, const QKeySequence& shortcut, auto handler, int image = -1) {
+    const auto command = [&](const char* name, const QString& caption, const QKeySequence& shortcut, auto handler,
+                             int image = -1) {
         auto* action = new QAction(caption, this);
+        action->setObjectName(name);
         action->setShortcut(shortcut);
         action->setShortcutContext(Qt::WindowShortcut);
         if (image >= 0)
@@ -151,20 +169,20 @@ void TMainForm::CreateActions()
         addAction(action);
         return action;
     };
-    a4Exit = command("E&xit", QKeySequence(Qt::ALT | Qt::Key_F4), &TMainForm::a4ExitExecute, kImageExit);
-    a4DefaultSize = command("&Default size", QKeySequence(Qt::CTRL | Qt::Key_N), &TMainForm::a4DefaultSizeExecute);
-    a4MinSize = command(QString::fromUtf8("&Minimale Größe"), QKeySequence(Qt::CTRL | Qt::Key_M),
+    a4Exit = command("a4Exit", "E&xit", QKeySequence(Qt::ALT | Qt::Key_F4), &TMainForm::a4ExitExecute, kImageExit);
+    a4DefaultSize = command("a4DefaultSize", "&Default size", QKeySequence(Qt::CTRL | Qt::Key_N), &TMainForm::a4DefaultSizeExecute);
+    a4MinSize = command("a4MinSize", QString::fromUtf8("&Minimale Größe"), QKeySequence(Qt::CTRL | Qt::Key_M),
                         &TMainForm::a4MinSizeExecute);
-    a4ShowProtocollPage = command({}, QKeySequence(Qt::CTRL | Qt::Key_1), [this] { ShowPage(0); });
-    a4ShowReport = command({}, QKeySequence(Qt::CTRL | Qt::Key_2), [this] { ShowPage(1); });
-    a4ShowPage2 = command({}, QKeySequence(Qt::CTRL | Qt::Key_3), [this] { ShowPage(2); });
-    a4ShowPage3 = command({}, QKeySequence(Qt::CTRL | Qt::Key_5), [this] { ShowPage(3); });
-    a4ShowPage4 = command({}, QKeySequence(Qt::CTRL | Qt::Key_4), [this] { ShowPage(4); });
-    a4GenerateCodeFile = command("Generate code", QKeySequence(Qt::CTRL | Qt::Key_G),
+    a4ShowProtocollPage = command("a4ShowProtocollPage", {}, QKeySequence(Qt::CTRL | Qt::Key_1), [this] { ShowPage(0); });
+    a4ShowReport = command("a4ShowReport", {}, QKeySequence(Qt::CTRL | Qt::Key_2), [this] { ShowPage(1); });
+    a4ShowPage2 = command("a4ShowPage2", {}, QKeySequence(Qt::CTRL | Qt::Key_3), [this] { ShowPage(2); });
+    a4ShowPage3 = command("a4ShowPage3", {}, QKeySequence(Qt::CTRL | Qt::Key_5), [this] { ShowPage(3); });
+    a4ShowPage4 = command("a4ShowPage4", {}, QKeySequence(Qt::CTRL | Qt::Key_4), [this] { ShowPage(4); });
+    a4GenerateCodeFile = command("a4GenerateCodeFile", "Generate code", QKeySequence(Qt::CTRL | Qt::Key_G),
                                  &TMainForm::a4GenerateCodeFileExecute, kImageGenerateCode);
-    a4LoadVertexFile = command("Load Vertex file", QKeySequence(Qt::CTRL | Qt::Key_L),
+    a4LoadVertexFile = command("a4LoadVertexFile", "Load Vertex file", QKeySequence(Qt::CTRL | Qt::Key_L),
                                &TMainForm::a4LoadVertexFileExecute, kImageLoadVertexFile);
-    a4SafeCodeFile = command("Save code file", QKeySequence(Qt::CTRL | Qt::Key_S), &TMainForm::a4SafeCodeFileExecute,
+    a4SafeCodeFile = command("a4SafeCodeFile", "Save code file", QKeySequence(Qt::CTRL | Qt::Key_S), &TMainForm::a4SafeCodeFileExecute,
                              kImageSaveCodeFile);
 
     SetHint(a4DefaultSize, "Resize to default size|Resize the program window to the default size "
@@ -175,17 +193,20 @@ void TMainForm::CreateActions()
 
 void TMainForm::CreateMenus()
 {
-    mi4Datei = menuBar()->addMenu("&File");
+    QMenu* mi4Datei = menuBar()->addMenu("&File");
+    mi4Datei->setObjectName("mi4Datei");
     mi4Datei->addAction(a4LoadVertexFile);
     mi4Datei->addAction(a4SafeCodeFile);
     mi4Datei->addSeparator();
     mi4Datei->addAction(a4Exit);
     SetHint(mi4Datei->menuAction(), "Laden und Speichern der Konfiguration, Beenden des Programms");
 
-    Edit1 = menuBar()->addMenu("&Edit");
+    QMenu* Edit1 = menuBar()->addMenu("&Edit");
+    Edit1->setObjectName("Edit1");
     Edit1->addAction(a4GenerateCodeFile);
 
-    mi4Fenster = menuBar()->addMenu("&Window");
+    QMenu* mi4Fenster = menuBar()->addMenu("&Window");
+    mi4Fenster->setObjectName("mi4Fenster");
     mi4Fenster->addAction(a4DefaultSize);
     mi4Fenster->addAction(a4MinSize);
     SetHint(mi4Fenster->menuAction(), QString::fromUtf8("Einstellen der Größe des Programmfensters und von "
@@ -194,15 +215,16 @@ void TMainForm::CreateMenus()
 
 void TMainForm::CreateToolBar()
 {
-    auto* frame = new QFrame(this);
+    auto* frame = new ToolBarFrame(this, [this] { FormResize(); });
     frame->setObjectName("ToolBar");
     frame->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
     frame->setLineWidth(1);
     frame->setFixedHeight(kToolBarHeight);
     ToolBar = frame;
 
-    const auto button = [&](QAction* action, int image) {
+    const auto button = [&](const char* name, QAction* action, int image) {
         auto* b = new QToolButton(ToolBar);
+        b->setObjectName(name);
         b->setDefaultAction(action);
         b->setIcon(ImageWithHotForm(il4Default, il4Highlight, image));  // hot under the mouse
         b->setToolTip({});  // commands without a hint show no tooltip
@@ -213,14 +235,20 @@ void TMainForm::CreateToolBar()
         b->setFocusPolicy(Qt::NoFocus);
         return b;
     };
-    ToolButton2 = button(a4LoadVertexFile, kImageLoadVertexFile);
-    ToolButton4 = button(a4GenerateCodeFile, kImageGenerateCode);
-    ToolButton1 = button(a4SafeCodeFile, kImageSaveCodeFile);
-    ToolButton6 = new ToolBarSeparator(ToolBar);
+    const auto separator = [&](const char* name) {
+        auto* item = new ToolBarSeparator(ToolBar);
+        item->setObjectName(name);
+        return item;
+    };
+    QToolButton* ToolButton2 = button("ToolButton2", a4LoadVertexFile, kImageLoadVertexFile);
+    QToolButton* ToolButton4 = button("ToolButton4", a4GenerateCodeFile, kImageGenerateCode);
+    QToolButton* ToolButton1 = button("ToolButton1", a4SafeCodeFile, kImageSaveCodeFile);
+    QWidget* ToolButton6 = separator("ToolButton6");
     p4Separator = new QWidget(ToolBar);
+    p4Separator->setObjectName("p4Separator");
     p4Separator->setFixedHeight(kToolButtonHeight);
-    ToolButton11 = new ToolBarSeparator(ToolBar);
-    ToolButton10 = button(a4Exit, kImageExit);
+    QWidget* ToolButton11 = separator("ToolButton11");
+    QToolButton* ToolButton10 = button("ToolButton10", a4Exit, kImageExit);
     toolBarItems_ = {ToolButton2, ToolButton4, ToolButton1, ToolButton6, p4Separator, ToolButton11, ToolButton10};
 
     // Inside the one-pixel border the items are 336 wide beside p4Separator,
@@ -232,7 +260,6 @@ void TMainForm::CreateToolBar()
     for (QWidget* item : toolBarItems_)
         row->addWidget(item);
     row->addStretch(1);
-    ToolBar->installEventFilter(this);
 }
 
 void TMainForm::CreatePages()
@@ -251,48 +278,48 @@ void TMainForm::CreatePages()
         return page;
     };
 
-    m4Log = new ScintillaTextView;
-    m4Log->setObjectName("m4Log");
-    TabSheet1 = filledPage(m4Log);
+    const auto view = [](ScintillaTextView& v, const char* name) {
+        v.setObjectName(name);
+        v.Widget()->setObjectName(name);
+        return v.Widget();
+    };
+    QWidget* TabSheet1 = filledPage(view(*m4Log, "m4Log"));
     TabSheet1->setObjectName("TabSheet1");
     SetHint(TabSheet1, QString::fromUtf8(kProtocolHint));
 
-    m4vertex = new ScintillaTextView;
-    m4vertex->setObjectName("m4vertex");
-    m4Code = new ScintillaTextView;
-    m4Code->setObjectName("m4Code");
     Splitter1 = new QSplitter(Qt::Horizontal);
     Splitter1->setObjectName("Splitter1");
     Splitter1->setHandleWidth(kSplitterWidth);
     Splitter1->setChildrenCollapsible(false);
-    Splitter1->addWidget(m4vertex);
-    Splitter1->addWidget(m4Code);
+    Splitter1->addWidget(view(*m4vertex, "m4vertex"));
+    Splitter1->addWidget(view(*m4Code, "m4Code"));
     Splitter1->setStretchFactor(1, 1);
     Splitter1->setSizes({308, 308});
-    ts4Files = filledPage(Splitter1);
+    QWidget* ts4Files = filledPage(Splitter1);
     ts4Files->setObjectName("ts4Files");
 
-    m4Doku = new ScintillaTextView;
-    m4Doku->setObjectName("m4Doku");
-    TabSheet4 = filledPage(m4Doku);
+    QWidget* TabSheet4 = filledPage(view(*m4Doku, "m4Doku"));
     TabSheet4->setObjectName("TabSheet4");
 
-    for (ScintillaTextView* view : {m4Log, m4vertex, m4Code})
-        PresentTextView(view, 8, Wrap::None);
-    PresentTextView(m4Doku, 9, Wrap::Words);
+    m4Log->Present({.font = TextViewFont(8)});
+    m4vertex->Present({.font = TextViewFont(8)});
+    m4Code->Present({.font = TextViewFont(8)});
+    m4Doku->Present({.font = TextViewFont(9), .wordWrap = true});
 
     QList<QKeySequence> commandKeys;
     for (const QAction* action : actions())
         commandKeys << action->shortcut();
-    for (ScintillaTextView* view : {m4Log, m4vertex, m4Code, m4Doku})
-        view->ReleaseKeys(commandKeys);
+    for (ScintillaTextView* v : {m4Log.get(), m4vertex.get(), m4Code.get(), m4Doku.get()})
+        v->ReleaseKeys(commandKeys);
 
     PageControl->addTab(TabSheet1, il4Default[kImageProtocolPage], "&Protocol");
     PageControl->addTab(ts4Files, il4Default[kImageFilesPage], "Vertex and code file");
     PageControl->addTab(TabSheet4, il4Default[kImageHelpPage], "&Help");
     // Positions past the last page show nothing: an empty page whose tab
     // is never shown stands for "no page".
-    PageControl->addTab(new QWidget, QString());
+    auto* noPage = new QWidget;
+    noPage->setObjectName("NoPage");
+    PageControl->addTab(noPage, QString());
     PageControl->setTabVisible(kPageCount, false);
 }
 
@@ -312,20 +339,12 @@ std::string TMainForm::ProgramFileName() const
     return FromQtFileName(QApplication::applicationFilePath());
 }
 
-void TMainForm::ShowFirstPage()
-{
-    ShowPage(0);
-}
-
-void TMainForm::ConnectHints()
-{
-    hintsConnected_ = true;
-    qApp->installEventFilter(this);
-}
-
+// Start-up begins on the first page; the hints show only once it ran to
+// its end.
 void TMainForm::FormCreate()
 {
-    RunReported(ws_->Report, [this] { orvinel::FormCreate(*ws_, *this); });
+    ShowPage(0);
+    hintsConnected_ = orvinel::FormCreate(*ws_, ProgramFileName()) == StartupResult::Finished;
 }
 
 int TMainForm::ActivePageIndex() const
@@ -371,12 +390,22 @@ void TMainForm::a4SafeCodeFileExecute()
     RunReported(ws_->Report, [this] { orvinel::a4SafeCodeFileExecute(*ws_); });
 }
 
-// The sizes are the window's outer sizes, frame included; the frame is known
-// once the window manager has drawn it.
+namespace {
+// The window frame's width on each side, as the window manager drew it
+// (none before it has).
+QMargins FrameMargins(const QWidget& window)
+{
+    const QRect outer = window.frameGeometry();
+    const QRect inner = window.geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+}  // namespace
+
+// The sizes are the window's outer sizes, frame included.
 void TMainForm::SetOuterSize(int width, int height)
 {
     const QSize frame = frameGeometry().size() - geometry().size();
-    frameUsed_ = frame;
     setMinimumSize(kMinimumSize - frame);
     resize(width - frame.width(), height - frame.height());
     // Let the parts follow now, so that the layout rule sees their new sizes.
@@ -388,6 +417,7 @@ void TMainForm::FormResize()
 {
     const int items = static_cast<int>(toolBarItems_.size());
     p4Separator->setFixedWidth(std::max(0, ToolBar->width() - (items - 3) * kToolButtonWidth - 20));
+    ToolBar->layout()->activate();
     // All pages share the visible page's size.
     const int pageWidth = PageControl->currentWidget()->width();
     const int vertexWidth = std::max(0, (pageWidth - kSplitterWidth) / 2);
@@ -398,6 +428,7 @@ void TMainForm::FormResize()
 // when the screen is the smaller).
 void TMainForm::PlaceOnScreen()
 {
+    placedWithFrame_ = FrameMargins(*this);
     SetOuterSize(kMinimumSize.width(), kMinimumSize.height());
     if (const QScreen* screen = this->screen()) {
         const QRect area = screen->geometry();
@@ -411,6 +442,30 @@ void TMainForm::FormShow()
 {
     PlaceOnScreen();
     FormResize();
+    WatchFrameWhileShowing();
+}
+
+// A window manager may draw the frame some time after the window appeared,
+// and tells the window no more than that its frame changed. Until it has,
+// the window is placed again whenever its frame differs from the one it
+// was placed with; a user moving the window later changes no frame.
+void TMainForm::WatchFrameWhileShowing()
+{
+    auto* watch = new QTimer(this);
+    watch->setInterval(kFrameWatchInterval);
+    auto ticks = std::make_shared<int>(0);
+    connect(watch, &QTimer::timeout, this, [this, watch, ticks] {
+        PlaceAgainIfFrameChanged();
+        if (++*ticks * kFrameWatchInterval >= kFrameWatchDuration)
+            watch->deleteLater();
+    });
+    watch->start();
+}
+
+void TMainForm::PlaceAgainIfFrameChanged()
+{
+    if (FrameMargins(*this) != placedWithFrame_)
+        PlaceOnScreen();
 }
 
 void TMainForm::showEvent(QShowEvent* e)
@@ -422,57 +477,29 @@ void TMainForm::showEvent(QShowEvent* e)
     }
 }
 
+void TMainForm::moveEvent(QMoveEvent* e)
+{
+    QMainWindow::moveEvent(e);
+    if (shown_)
+        PlaceAgainIfFrameChanged();
+}
+
 void TMainForm::ShowHintInStatusBar(const QString& hint)
 {
     StatusPanel0->setText(hint);
 }
 
-void TMainForm::SetCurrentHint(const QString& hint)
-{
-    if (hint == currentHint_)
-        return;
-    currentHint_ = hint;
-    ShowHintInStatusBar(hint);
-}
-
+// Qt sends the hint of the control under the mouse, or of the highlighted
+// menu entry, as a status tip through the control's parents to the window;
+// a control without a hint of its own shows that of the nearest enclosing
+// one that has one. Until start-up ran to its end nothing is shown.
 bool TMainForm::event(QEvent* e)
 {
-    // Status tips of menus and actions are hints; they reach the status bar
-    // through the hint display only, and only once it is connected.
-    if (e->type() == QEvent::StatusTip) {
-        if (hintsConnected_)
-            SetCurrentHint(static_cast<QStatusTipEvent*>(e)->tip());
-        return true;
-    }
-    const bool handled = QMainWindow::event(e);
-    // A window manager may draw its frame only after the window was shown;
-    // once it has, the window is placed again with its frame counted in.
-    if (shown_ && !frameSettled_ &&
-        (e->type() == QEvent::Move || e->type() == QEvent::Resize || e->type() == QEvent::WindowActivate)) {
-        const QSize frame = frameGeometry().size() - geometry().size();
-        if (!frame.isEmpty() && frame != frameUsed_) {
-            frameSettled_ = true;
-            PlaceOnScreen();
-        }
-    }
-    return handled;
-}
-
-bool TMainForm::eventFilter(QObject* watched, QEvent* e)
-{
-    if (watched == ToolBar && e->type() == QEvent::Resize) {
-        FormResize();
-    } else if (hintsConnected_ && e->type() == QEvent::Enter && watched->isWidgetType()) {
-        // The control under the mouse shows its own hint, or that of the
-        // nearest enclosing control that has one.
-        auto* widget = static_cast<QWidget*>(watched);
-        if (widget->window() == this) {
-            while (widget != this && widget->statusTip().isEmpty())
-                widget = widget->parentWidget();
-            SetCurrentHint(widget->statusTip());
-        }
-    }
-    return QMainWindow::eventFilter(watched, e);
+    if (e->type() != QEvent::StatusTip)
+        return QMainWindow::event(e);
+    if (hintsConnected_)
+        ShowHintInStatusBar(static_cast<QStatusTipEvent*>(e)->tip());
+    return true;
 }
 
 }  // namespace orvinel

@@ -4,6 +4,21 @@
 
 namespace orvinel {
 
+std::string EventLine(std::string_view timeStamp, std::string_view message)
+{
+    return std::string(timeStamp).append(message);
+}
+
+std::string DetailLine(std::string_view fileName)
+{
+    return std::string("    ").append(fileName);
+}
+
+std::string WarningLine(std::string_view warning)
+{
+    return std::string("       ").append(warning);
+}
+
 void WriteStartupBlock(const Workspace& ws)
 {
     AppendStringToFile(ws.LogPath, ws.m4Log.Text());
@@ -15,7 +30,7 @@ void OnLogChange(const Workspace& ws)
     // and the file records that as an empty line.
     const int count = ws.m4Log.Count();
     const std::string last = count > 0 ? ws.m4Log.Line(count - 1) : std::string();
-    AppendStringToFile(ws.LogPath, last + "\r\n");
+    AppendStringToFile(ws.LogPath, last + std::string(kLineBreak));
 }
 
 void ConnectLogFile(Workspace& ws)

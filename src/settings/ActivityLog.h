@@ -2,7 +2,20 @@
 
 #include "util/Workspace.h"
 
+#include <string>
+#include <string_view>
+
 namespace orvinel {
+
+// The forms of the log's lines; every line of the log view is built by one
+// of these (a heading line is its message as it stands).
+
+// A time stamp followed by the message, which begins with one blank.
+std::string EventLine(std::string_view timeStamp, std::string_view message);
+// Four blanks and a file name, under its heading or event line.
+std::string DetailLine(std::string_view fileName);
+// Seven blanks and the warning.
+std::string WarningLine(std::string_view warning);
 
 // The log file is a copy of the log view, written as the view changes: the
 // start-up report as one block, then every line as it appears.
@@ -11,7 +24,7 @@ namespace orvinel {
 // of start-up.
 void WriteStartupBlock(const Workspace& ws);
 
-// Appends the log view's last line and CR LF to the log file.
+// Appends the log view's last line and a line break to the log file.
 void OnLogChange(const Workspace& ws);
 
 // From now on every change of the log view runs OnLogChange; an error there

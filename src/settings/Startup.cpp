@@ -9,12 +9,10 @@
 namespace orvinel {
 
 namespace {
-constexpr std::string_view kDetail = "    ";
-
 void AddWithDetail(TextView& log, const std::string& heading, const std::string& detail)
 {
     log.Add(heading);
-    log.Add(std::string(kDetail) + detail);
+    log.Add(DetailLine(detail));
 }
 
 // Reads the first settings file's own keys and the secondary settings file
@@ -48,13 +46,10 @@ void ReadPrimaryConfiguration(Workspace& ws, const std::string& defaultLogPath)
         AddWithDetail(ws.m4Log, " Error: Secondary configuration file not found :", secondary);
     }
 }
-}  // namespace
 
-void FormCreate(Workspace& ws, StartupHost& host)
+
+void RunStartup(Workspace& ws, const std::string& program)
 {
-    host.ShowFirstPage();
-
-    const std::string program = host.ProgramFileName();
     const std::string programName = ExtractFileName(program);
     ws.BaseDir = NormalizePath(ExtractFilePath(program), kPathDelimiter);
     ws.ConfigPath = ws.BaseDir + LowerCaseFileName(ChangeFileExt(programName, ".ini"));
@@ -62,7 +57,7 @@ void FormCreate(Workspace& ws, StartupHost& host)
     const std::string defaultLogPath = ws.BaseDir + ChangeFileExt(programName, ".log");
 
     ws.m4Log.Clear();
-    ws.m4Log.Add(ws.TimeStamp() + " Kesu walk file parser started");
+    ws.m4Log.Add(EventLine(ws.TimeStamp(), " Kesu walk file parser started"));
 
     if (FileExists(ws.ConfigPath)) {
         ReadPrimaryConfiguration(ws, defaultLogPath);
@@ -72,7 +67,7 @@ void FormCreate(Workspace& ws, StartupHost& host)
         if (FileExists(ws.DocPath))
             ws.m4Doku.LoadFromFile(ws.DocPath);
         else
-            ws.m4Log.Add("       Warning: documentation file not found");
+            ws.m4Log.Add(WarningLine("Warning: documentation file not found"));
         ws.OpenDialog.SetInitialDir(ReadIniString(ws.ConfigPath, "Kesu", "ATGDirectory", ws.BaseDir));
         ws.SaveDialog.SetInitialDir(ReadIniString(ws.ConfigPath, "Kesu", "CodeDirectory", ws.BaseDir));
         ws.m4Log.Add(" Initialisation finished");
@@ -83,8 +78,14 @@ void FormCreate(Workspace& ws, StartupHost& host)
     }
 
     WriteStartupBlock(ws);
-    host.ConnectHints();
     ConnectLogFile(ws);
+}
+}  // namespace
+
+StartupResult FormCreate(Workspace& ws, const std::string& programFileName)
+{
+    return RunReported(ws.Report, [&] { RunStartup(ws, programFileName); }) ? StartupResult::Finished
+                                                                            : StartupResult::EndedOnError;
 }
 
 }  // namespace orvinel

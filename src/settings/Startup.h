@@ -6,22 +6,15 @@
 
 namespace orvinel {
 
-// What start-up needs of the window around it.
-class StartupHost {
-public:
-    virtual ~StartupHost() = default;
-    // The running program's full file name.
-    virtual std::string ProgramFileName() const = 0;
-    virtual void ShowFirstPage() = 0;
-    // Starts showing hints in the status bar.
-    virtual void ConnectHints() = 0;
-};
+// How start-up ended: at its end, or at an error that the error report has
+// shown (the steps after it did not happen).
+enum class StartupResult { Finished, EndedOnError };
 
-// Start-up of the main window: works out where the settings, documentation
-// and log files are, reads the settings, loads the help text, sets the
-// dialogs' start folders, writes the start-up report to the log view and
-// the log file, and then connects the hints and the log file.
-// Raises at the first error; the steps after it do not happen.
-void FormCreate(Workspace& ws, StartupHost& host);
+// Start-up of the main window, given the running program's full file name:
+// works out where the settings, documentation and log files are, reads the
+// settings, loads the help text, sets the dialogs' start folders, writes the
+// start-up report to the log view and the log file, and connects the log
+// file. Errors end it and go to the workspace's error report.
+StartupResult FormCreate(Workspace& ws, const std::string& programFileName);
 
 }  // namespace orvinel

@@ -53,6 +53,7 @@ std::string NormalizeLineBreaks(std::string bytes)
 
 void TextView::Clear()
 {
+    const ProgramChange change(*this);
     Replace({});
 }
 
@@ -64,9 +65,12 @@ void TextView::Add(std::string_view s)
         return Add(std::string(s));
     const bool openLine = !text.empty() && !text.ends_with(kLineBreak);
     CheckCapacity(text.size() + s.size() + kLineBreak.size());
-    StoreAppend(openLine ? kLineBreak : s);
-    StoreAppend(openLine ? s : kLineBreak);
-    ++version_;
+    {
+        const ProgramChange change(*this);
+        StoreAppend(openLine ? kLineBreak : s);
+        StoreAppend(openLine ? s : kLineBreak);
+        ++version_;
+    }
     NotifyChange();
 }
 
@@ -114,13 +118,18 @@ void TextView::ReplaceLines(const std::vector<std::string>& pieces)
     for (const auto& piece : pieces)
         size += piece.size() + kLineBreak.size();
     CheckCapacity(size);
-    Clear();
-    for (const auto& piece : pieces) {
-        StoreAppend(piece);
-        StoreAppend(kLineBreak);
+    {
+        const ProgramChange change(*this);
+        Replace({});
+        for (const auto& piece : pieces) {
+            StoreAppend(piece);
+            StoreAppend(kLineBreak);
+        }
         ++version_;
-        NotifyChange();
     }
+    // The notifications a Clear and one Add per piece give.
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        NotifyChange();
 }
 
 void TextView::LoadFromFile(const std::string& fileName)
@@ -138,7 +147,10 @@ void TextView::LoadFromBytes(std::string bytes)
 {
     const std::string text = NormalizeLineBreaks(std::move(bytes));
     CheckCapacity(text.size());
-    Replace(text);
+    {
+        const ProgramChange change(*this);
+        Replace(text);
+    }
     NotifyChange();
 }
 

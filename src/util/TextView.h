@@ -72,6 +72,10 @@ protected:
     virtual std::string_view StoredText() const = 0;
     virtual void StoreReplace(std::string_view text) = 0;
     virtual void StoreAppend(std::string_view text) = 0;
+    // Around each change the program makes (an Add, a load, a replacement
+    // of the whole text), so that a store may treat it as one step.
+    virtual void BeginProgramChange() {}
+    virtual void EndProgramChange() {}
 
     // A subclass calls this whenever its bytes changed behind the rules'
     // back (an edit by the user) ...
@@ -80,6 +84,18 @@ protected:
     void NotifyChange() const;
 
 private:
+    // Brackets one program change for the store.
+    class ProgramChange {
+    public:
+        explicit ProgramChange(TextView& view) : view_(view) { view_.BeginProgramChange(); }
+        ~ProgramChange() { view_.EndProgramChange(); }
+        ProgramChange(const ProgramChange&) = delete;
+        ProgramChange& operator=(const ProgramChange&) = delete;
+
+    private:
+        TextView& view_;
+    };
+
     void CheckCapacity(std::size_t size) const;
     void Replace(std::string_view text);
     const std::vector<std::uint32_t>& LineStarts() const;

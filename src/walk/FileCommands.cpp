@@ -1,5 +1,6 @@
 #include "FileCommands.h"
 
+#include "settings/ActivityLog.h"
 #include "settings/IniFile.h"
 #include "util/Files.h"
 #include "util/Paths.h"
@@ -9,8 +10,8 @@ namespace orvinel {
 namespace {
 void LogFileEvent(Workspace& ws, const char* message, const std::string& fileName)
 {
-    ws.m4Log.Add(ws.TimeStamp() + message);
-    ws.m4Log.Add("    " + fileName);
+    ws.m4Log.Add(EventLine(ws.TimeStamp(), message));
+    ws.m4Log.Add(DetailLine(fileName));
 }
 }  // namespace
 

@@ -1,7 +1,6 @@
 #include "WalkCode.h"
 
-#include "util/Error.h"
-#include "util/TextUtils.h"
+#include "settings/ActivityLog.h"
 
 #include <algorithm>
 #include <charconv>
@@ -74,9 +73,9 @@ void WriteWalkCode(const TextView& vertices, TextView& code)
 
 void a4GenerateCodeFileExecute(Workspace& ws)
 {
-    ws.m4Log.Add(ws.TimeStamp() + " Generating code file now ...");
+    ws.m4Log.Add(EventLine(ws.TimeStamp(), " Generating code file now ..."));
     WriteWalkCode(ws.m4vertex, ws.m4Code);
-    ws.m4Log.Add(ws.TimeStamp() + " code file generated");
+    ws.m4Log.Add(EventLine(ws.TimeStamp(), " code file generated"));
 }
 
 }  // namespace orvinel

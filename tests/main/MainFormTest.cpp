@@ -2,16 +2,18 @@
 #include "MainForm.h"
 #include "QtDialogs.h"
 #include "settings/IniFile.h"
-#include "editor/ScintillaTextView.h"
 
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QTabBar>
@@ -32,8 +34,6 @@ const QString kProtocolHint = QString::fromUtf8("Protokoll aller bisher ausgefü
 // dialogs, a recording error report and a fixed clock.
 class MainFormTest : public ::testing::Test {
 protected:
-    ~MainFormTest() override { QDir::setCurrent(savedCurrentDir); }
-
     void Start(const std::string& settings = "[Main]\r\n")
     {
         if (!settings.empty())
@@ -65,14 +65,24 @@ protected:
         QApplication::processEvents();
         ASSERT_EQ(QApplication::focusWidget(), widget);
     }
-    QString StatusText() const { return form->StatusPanel0->text(); }
+    // A part of the window by its name.
+    template <class T = QWidget>
+    T* Part(const char* name) const
+    {
+        T* part = form->findChild<T*>(name);
+        EXPECT_NE(part, nullptr) << name;
+        return part;
+    }
+    QAbstractScrollArea* View(const char* name) const { return Part<QAbstractScrollArea>(name); }
+    Workspace& Documents() const { return form->Documents(); }
+    QString StatusText() const { return Part<QLabel>("StatusPanel0")->text(); }
     void Hover(QWidget* widget)
     {
         QTest::mouseMove(widget, widget->rect().center());
         QApplication::processEvents();
     }
 
-    QString savedCurrentDir = QDir::currentPath();
+    test::CurrentDirGuard currentDir;
     test::TempDir programDir;
     test::FakeChooser* openDialog = nullptr;
     test::FakeChooser* saveDialog = nullptr;
@@ -87,17 +97,17 @@ TEST_F(MainFormTest, StartsOnTheProtocolPageWithTheStartUpReport)
     EXPECT_EQ(form->windowTitle(), "Orvinel - vertex parser");
     EXPECT_EQ(form->frameGeometry().size(), QSize(640, 480));
     EXPECT_EQ(form->ActivePageIndex(), 0);
-    EXPECT_EQ(Lines(form->m4Log->Text()).back(), "");
-    EXPECT_EQ(Lines(form->m4Log->Text()).at(7), " Initialisation finished");
-    EXPECT_EQ(form->m4Doku->Text(), "The guide\r\n");
-    EXPECT_EQ(test::ReadFile(programDir.File("orvinel.log")), form->m4Log->Text());
+    EXPECT_EQ(Lines(Documents().m4Log.Text()).back(), "");
+    EXPECT_EQ(Lines(Documents().m4Log.Text()).at(7), " Initialisation finished");
+    EXPECT_EQ(Documents().m4Doku.Text(), "The guide\r\n");
+    EXPECT_EQ(test::ReadFile(programDir.File("orvinel.log")), Documents().m4Log.Text());
     EXPECT_TRUE(report->messages.empty());
 
     const std::pair<QToolButton*, QString> buttons[] = {
-        {form->ToolButton2, "Load Vertex file"},
-        {form->ToolButton4, "Generate code"},
-        {form->ToolButton1, "Save code file"},
-        {form->ToolButton10, "Exit"},
+        {Part<QToolButton>("ToolButton2"), "Load Vertex file"},
+        {Part<QToolButton>("ToolButton4"), "Generate code"},
+        {Part<QToolButton>("ToolButton1"), "Save code file"},
+        {Part<QToolButton>("ToolButton10"), "Exit"},
     };
     for (const auto& [button, caption] : buttons) {
         EXPECT_EQ(button->text(), caption);
@@ -109,20 +119,20 @@ TEST_F(MainFormTest, StartsOnTheProtocolPageWithTheStartUpReport)
         EXPECT_EQ(button->defaultAction()->icon().pixmap(16, QIcon::Active).toImage(),
                   icon.pixmap(16, QIcon::Normal).toImage()) << caption.toStdString();
     }
-    EXPECT_EQ(form->PageControl->tabText(0), "&Protocol");
-    EXPECT_EQ(form->PageControl->tabText(1), "Vertex and code file");
-    EXPECT_EQ(form->PageControl->tabText(2), "&Help");
+    EXPECT_EQ(Part<QTabWidget>("PageControl")->tabText(0), "&Protocol");
+    EXPECT_EQ(Part<QTabWidget>("PageControl")->tabText(1), "Vertex and code file");
+    EXPECT_EQ(Part<QTabWidget>("PageControl")->tabText(2), "&Help");
 }
 
 TEST_F(MainFormTest, PageShortcutsShowTheirPositionOrNoPage)
 {
     Start();
-    FocusOn(form->m4Log);
+    FocusOn(View("m4Log"));
     const std::pair<QKeyCombination, int> cases[] = {
         {Qt::CTRL | Qt::Key_2, 1}, {Qt::CTRL | Qt::Key_5, -1}, {Qt::CTRL | Qt::Key_1, 0},
         {Qt::CTRL | Qt::Key_3, 2}, {Qt::CTRL | Qt::Key_4, -1}, {Qt::CTRL | Qt::Key_2, 1},
     };
-    QWidget* const pages[] = {form->TabSheet1, form->ts4Files, form->TabSheet4};
+    QWidget* const pages[] = {Part("TabSheet1"), Part("ts4Files"), Part("TabSheet4")};
     for (const auto& [key, page] : cases) {
         if (!QApplication::focusWidget())
             FocusOn(form.get());
@@ -139,16 +149,16 @@ TEST_F(MainFormTest, WindowSizesAndTheLayoutRule)
     form->ShowPage(1);
     const auto checkLayout = [&](QSize size) {
         EXPECT_EQ(form->frameGeometry().size(), size);  // the outer size, frame included
-        EXPECT_EQ(form->p4Separator->width(), form->ToolBar->width() - 340);
+        EXPECT_EQ(Part("p4Separator")->width(), Part("ToolBar")->width() - 340);
         // Exit sits at the right end of the tool bar.
-        EXPECT_GE(form->ToolButton10->geometry().right(), form->ToolBar->width() - 4);
-        EXPECT_LE(form->ToolButton10->geometry().right(), form->ToolBar->width() - 1);
-        const int page = form->ts4Files->width();
-        EXPECT_EQ(form->m4vertex->width(), (page - 8) / 2);
-        EXPECT_EQ(form->m4Code->width(), page - 8 - (page - 8) / 2);
+        EXPECT_GE(Part<QToolButton>("ToolButton10")->geometry().right(), Part("ToolBar")->width() - 4);
+        EXPECT_LE(Part<QToolButton>("ToolButton10")->geometry().right(), Part("ToolBar")->width() - 1);
+        const int page = Part("ts4Files")->width();
+        EXPECT_EQ(View("m4vertex")->width(), (page - 8) / 2);
+        EXPECT_EQ(View("m4Code")->width(), page - 8 - (page - 8) / 2);
     };
     checkLayout(QSize(640, 480));
-    FocusOn(form->m4vertex);
+    FocusOn(View("m4vertex"));
     Press(Qt::CTRL | Qt::Key_N);
     checkLayout(QSize(768, 568));
     Press(Qt::CTRL | Qt::Key_M);
@@ -157,37 +167,37 @@ TEST_F(MainFormTest, WindowSizesAndTheLayoutRule)
     form->resize(500, 300);  // as a user's drag would
     QApplication::processEvents();
     EXPECT_EQ(form->frameGeometry().size(), QSize(640, 480));
-    EXPECT_EQ(form->m4vertex->Text(), "");  // the keys did not reach the view
+    EXPECT_EQ(Documents().m4vertex.Text(), "");  // the keys did not reach the view
 }
 
 TEST_F(MainFormTest, HintsFollowTheMouseAndTheMenu)
 {
     Start();
-    Hover(form->m4Log->viewport());
+    Hover(View("m4Log")->viewport());
     EXPECT_EQ(StatusText(), kProtocolHint);
-    Hover(form->PageControl->tabBar());
+    Hover(Part<QTabWidget>("PageControl")->tabBar());
     EXPECT_EQ(StatusText(), "");
 
     QMenuBar* menu = form->menuBar();
-    menu->setActiveAction(form->mi4Datei->menuAction());  // as Alt+F or a click would
+    menu->setActiveAction(Part<QMenu>("mi4Datei")->menuAction());  // as Alt+F or a click would
     QApplication::processEvents();
     EXPECT_EQ(StatusText(), "Laden und Speichern der Konfiguration, Beenden des Programms");
-    form->mi4Datei->close();
+    Part<QMenu>("mi4Datei")->close();
 
-    EXPECT_EQ(form->a4DefaultSize->toolTip(), "Resize to default size");
-    EXPECT_EQ(form->TabSheet1->toolTip(), kProtocolHint);
+    EXPECT_EQ(Part<QAction>("a4DefaultSize")->toolTip(), "Resize to default size");
+    EXPECT_EQ(Part("TabSheet1")->toolTip(), kProtocolHint);
 }
 
 TEST_F(MainFormTest, NoHintsAfterAStartUpThatEndedOnAnError)
 {
     Start("[Main]\r\nLogFile=/proc/orvinel-test/run.log\r\n");
     ASSERT_EQ(report->messages.size(), 1u);
-    Hover(form->m4Log->viewport());
-    form->menuBar()->setActiveAction(form->mi4Datei->menuAction());
+    Hover(View("m4Log")->viewport());
+    form->menuBar()->setActiveAction(Part<QMenu>("mi4Datei")->menuAction());
     QApplication::processEvents();
     EXPECT_EQ(StatusText(), "");
     EXPECT_EQ(form->statusBar()->currentMessage(), "");
-    form->mi4Datei->close();
+    Part<QMenu>("mi4Datei")->close();
 }
 
 // The road a user takes, by shortcuts alone, with the focus in the text views.
@@ -197,16 +207,16 @@ TEST_F(MainFormTest, LoadGenerateSaveByShortcuts)
     const std::string atg = ships.File("gunboat.atg");
     test::WriteFile(atg, test::ReadFile(ORVINEL_TEST_DATA "gunboat.atg"));
     Start();
-    const std::string startupBlock = form->m4Log->Text();
+    const std::string startupBlock = Documents().m4Log.Text();
 
     openDialog->answers = {atg};
-    FocusOn(form->m4Log);
+    FocusOn(View("m4Log"));
     Press(Qt::CTRL | Qt::Key_L);
     EXPECT_EQ(saveDialog->fileName, "gunboat.c");
     Press(Qt::CTRL | Qt::Key_G);
     saveDialog->answers = {ships.Path() + saveDialog->fileName};
     Press(Qt::CTRL | Qt::Key_2);
-    FocusOn(form->m4Code);
+    FocusOn(View("m4Code"));
     Press(Qt::CTRL | Qt::Key_S);
 
     EXPECT_TRUE(report->messages.empty());
@@ -218,7 +228,7 @@ TEST_F(MainFormTest, LoadGenerateSaveByShortcuts)
                   " Saving code file \r\n    " + ships.File("gunboat.c") + "\r\n");
     EXPECT_EQ(test::ReadFile(programDir.File("orvinel.ini")),
               "[Main]\r\n[Kesu]\r\nATGDirectory=" + ships.Path() + "\r\nCodeDirectory=" + ships.Path() + "\r\n");
-    EXPECT_EQ(form->m4Log->Text(), test::ReadFile(programDir.File("orvinel.log")).substr(0));
+    EXPECT_EQ(Documents().m4Log.Text(), test::ReadFile(programDir.File("orvinel.log")).substr(0));
 }
 
 TEST_F(MainFormTest, ACommandsErrorIsReportedAndTheWindowGoesOn)
@@ -228,22 +238,22 @@ TEST_F(MainFormTest, ACommandsErrorIsReportedAndTheWindowGoesOn)
     test::WriteFile(atg, "vertex text");
     Start("");
     openDialog->answers = {atg};
-    FocusOn(form->m4Log);
+    FocusOn(View("m4Log"));
     Press(Qt::CTRL | Qt::Key_L);
     EXPECT_EQ(report->messages, Strings{"Unable to write to " + programDir.File("orvinel.ini")});
-    EXPECT_EQ(form->m4vertex->Text(), "");
+    EXPECT_EQ(Documents().m4vertex.Text(), "");
 
     Press(Qt::CTRL | Qt::Key_G);
     EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(Lines(form->m4Log->Text()).back(), std::string(test::kStamp) + " code file generated");
+    EXPECT_EQ(Lines(Documents().m4Log.Text()).back(), std::string(test::kStamp) + " code file generated");
     EXPECT_EQ(report->messages.size(), 1u);
 }
 
 TEST_F(MainFormTest, ExitEndsAtOnce)
 {
     Start();
-    FocusOn(form->m4Doku);
-    form->m4Log->Add("unsaved work is not asked about");
+    FocusOn(View("m4Doku"));
+    Documents().m4Log.Add("unsaved work is not asked about");
     Press(Qt::ALT | Qt::Key_F4);
     EXPECT_FALSE(form->isVisible());
 }

@@ -4,6 +4,8 @@
 #include "walk/FileCommands.h"
 #include "editor/ScintillaTextView.h"
 
+#include <QAbstractScrollArea>
+
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -26,15 +28,32 @@ protected:
 
     bool Start(const std::string& programName = "orvinel")
     {
-        host = std::make_unique<test::FakeHost>(programDir + programName);
-        return RunReported(report, [&] { FormCreate(ws, *host); });
+        return FormCreate(ws, programDir + programName) == StartupResult::Finished;
     }
     static std::string CurrentDir() { return QDir::currentPath().toStdString() + "/"; }
+
+    // The report of a start-up that read the first settings file and found
+    // its documentation, with the log and secondary lines in between.
+    Strings FullReport(const std::string& logFile, const Strings& secondary = {}) const
+    {
+        Strings lines{kStarted, " Read primary configuration file: ", "    " + programDir + "orvinel.ini",
+                      " Log file is : ", "    " + logFile};
+        lines.insert(lines.end(), secondary.begin(), secondary.end());
+        for (const std::string& line :
+             {std::string(" Read documentation file :"), "    " + programDir + "orvinel.txt"})
+            lines.push_back(line);
+        return lines;
+    }
+    static Strings Finished(Strings lines)
+    {
+        lines.push_back(" Initialisation finished");
+        lines.push_back("");
+        return lines;
+    }
 
     test::CurrentDirGuard currentDir;
     test::TempDir root, startDir;
     std::string programDir = root.Path();
-    std::unique_ptr<test::FakeHost> host;
 };
 
 TEST_F(StartupTest, FirstStartWithoutSettingsReportsTheMissingFile)
@@ -48,8 +67,6 @@ TEST_F(StartupTest, FirstStartWithoutSettingsReportsTheMissingFile)
     EXPECT_EQ(openDialog.initialDir, "");
     EXPECT_EQ(saveDialog.initialDir, "");
     EXPECT_EQ(CurrentDir(), startDir.Path());
-    EXPECT_EQ(host->firstPageShown, 1);
-    EXPECT_TRUE(host->hintsConnected);
     EXPECT_TRUE(report.messages.empty());
 }
 
@@ -68,6 +85,7 @@ TEST_F(StartupTest, EmptyMainSectionUsesTheDefaults)
                            " Initialisation finished",
                            ""};
     EXPECT_EQ(Lines(log.Text()), expected);
+    EXPECT_EQ(Lines(log.Text()), Finished(FullReport(programDir + "orvinel.log")));
     EXPECT_TRUE(log.Text().ends_with(" Initialisation finished\r\n\r\n"));
     EXPECT_EQ(test::ReadFile(programDir + "orvinel.log"), log.Text());
     EXPECT_EQ(doku.Text(), "Help\r\nline 2\r\n");
@@ -82,10 +100,9 @@ TEST_F(StartupTest, MissingDocumentationIsAWarningLine)
 {
     test::WriteFile(programDir + "orvinel.ini", "[Kesu]\r\nATGDirectory=/ships/\r\nCodeDirectory=/code/\r\n");
     ASSERT_TRUE(Start());
-    const Strings lines = Lines(log.Text());
-    ASSERT_EQ(lines.size(), 10u);
-    EXPECT_EQ(lines[7], "       Warning: documentation file not found");
-    EXPECT_EQ(lines[8], " Initialisation finished");
+    Strings expected = FullReport(programDir + "orvinel.log");
+    expected.push_back("       Warning: documentation file not found");
+    EXPECT_EQ(Lines(log.Text()), Finished(expected));
     EXPECT_EQ(openDialog.initialDir, "/ships/");
     EXPECT_EQ(saveDialog.initialDir, "/code/");
 }
@@ -100,7 +117,7 @@ TEST_F(StartupTest, NamesAreLowerCasedInTheFileNamePartOnly)
     EXPECT_EQ(ws.ConfigPath, programDir + "orvinel.ini");
     EXPECT_EQ(ws.DocPath, programDir + "orvinel.txt");
     EXPECT_EQ(ws.LogPath, programDir + "OrVinel.log");  // the log name keeps its capitals
-    EXPECT_EQ(Lines(log.Text())[2], "    " + programDir + "orvinel.ini");
+    EXPECT_EQ(Lines(log.Text()), Finished(FullReport(programDir + "OrVinel.log")));
     EXPECT_EQ(doku.Text(), "help");
     EXPECT_TRUE(test::ReadFile(programDir + "OrVinel.log").starts_with(kStarted));
 }
@@ -110,7 +127,9 @@ TEST_F(StartupTest, LogFileInAMissingFolderIsCreated)
     const std::string logFile = root.Path() + "logs/deep/run.log";
     test::WriteFile(programDir + "orvinel.ini", "[Main]\r\nLogFile=" + logFile + "\r\n");
     ASSERT_TRUE(Start());
-    EXPECT_EQ(Lines(log.Text())[4], "    " + logFile);
+    Strings expected = FullReport(logFile);
+    expected.push_back("       Warning: documentation file not found");
+    EXPECT_EQ(Lines(log.Text()), Finished(expected));
     EXPECT_EQ(test::ReadFile(logFile), log.Text());
     EXPECT_FALSE(QFile::exists(QString::fromStdString(programDir + "orvinel.log")));
 }
@@ -130,12 +149,11 @@ TEST_F(StartupTest, SecondarySettingsFileTakesOver)
     test::WriteFile(secondary, "[Main]\r\nLogFile=/not/read.log\r\n[Kesu]\r\nATGDirectory=/ships/\r\n");
     test::WriteFile(programDir + "orvinel.ini", "[Main]\r\nConfigFile=" + secondary + "\r\n[Kesu]\r\nATGDirectory=/first/\r\n");
     ASSERT_TRUE(Start());
-    const Strings lines = Lines(log.Text());
-    ASSERT_EQ(lines.size(), 12u);
-    EXPECT_EQ(lines[4], "    " + programDir + "orvinel.log");  // the first file's log, beside the program
-    EXPECT_EQ(lines[5], " Secondary configuration file is defined :");
-    EXPECT_EQ(lines[6], "    " + secondary);
-    EXPECT_EQ(lines[8], "    " + programDir + "orvinel.txt");  // documentation stays beside the program
+    // The first file's log, beside the program; documentation stays there too.
+    Strings expected = FullReport(programDir + "orvinel.log",
+                                  {" Secondary configuration file is defined :", "    " + secondary});
+    expected.push_back("       Warning: documentation file not found");
+    EXPECT_EQ(Lines(log.Text()), Finished(expected));
     EXPECT_EQ(ws.ConfigPath, secondary);
     EXPECT_EQ(ws.BaseDir, other.Path());
     EXPECT_EQ(CurrentDir(), other.Path());
@@ -162,7 +180,10 @@ TEST_F(StartupTest, RelativeSecondaryNameIsFoundFromTheStartFolder)
         test::WriteFile(folder + "shared.ini", "[Kesu]\r\n");
         test::WriteFile(programDir + "orvinel.ini", "[Main]\r\nConfigFile=" + name + "\r\n");
         ASSERT_TRUE(Start());
-        EXPECT_EQ(Lines(log.Text()).at(6), "    " + name);
+        Strings expected = FullReport(programDir + "orvinel.log",
+                                      {" Secondary configuration file is defined :", "    " + name});
+        expected.push_back("       Warning: documentation file not found");
+        EXPECT_EQ(Lines(log.Text()), Finished(expected));
         EXPECT_EQ(ws.ConfigPath, folder + "shared.ini");
         EXPECT_EQ(openDialog.initialDir, folder);  // it records none: its own folder
         EXPECT_EQ(CurrentDir(), folder);
@@ -176,10 +197,9 @@ TEST_F(StartupTest, UnreadableDocumentationEndsStartUp)
     ASSERT_TRUE(QFile::link("/proc/self/mem", QString::fromStdString(programDir + "orvinel.txt")));
     EXPECT_FALSE(Start());
     EXPECT_EQ(report.messages, Strings{"Cannot open file " + programDir + "orvinel.txt"});
-    EXPECT_EQ(Lines(log.Text()).back(), "    " + programDir + "orvinel.txt");
+    EXPECT_EQ(Lines(log.Text()), FullReport(programDir + "orvinel.log"));
     EXPECT_EQ(openDialog.initialDir, "");
     EXPECT_FALSE(QFile::exists(QString::fromStdString(programDir + "orvinel.log")));
-    EXPECT_FALSE(host->hintsConnected);
     EXPECT_EQ(CurrentDir(), programDir);  // what was done stays done
 }
 
@@ -188,10 +208,10 @@ TEST_F(StartupTest, MissingSecondarySettingsFileIsReported)
     const std::string secondary = root.File("missing/shared.ini");
     test::WriteFile(programDir + "orvinel.ini", "[Main]\r\nConfigFile=" + secondary + "\r\n[Kesu]\r\nCodeDirectory=/code/\r\n");
     ASSERT_TRUE(Start());
-    const Strings lines = Lines(log.Text());
-    ASSERT_EQ(lines.size(), 12u);
-    EXPECT_EQ(lines[5], " Error: Secondary configuration file not found :");
-    EXPECT_EQ(lines[6], "    " + secondary);
+    Strings expected = FullReport(programDir + "orvinel.log",
+                                  {" Error: Secondary configuration file not found :", "    " + secondary});
+    expected.push_back("       Warning: documentation file not found");
+    EXPECT_EQ(Lines(log.Text()), Finished(expected));
     EXPECT_EQ(ws.ConfigPath, programDir + "orvinel.ini");
     EXPECT_EQ(openDialog.initialDir, programDir);
     EXPECT_EQ(saveDialog.initialDir, "/code/");
@@ -215,13 +235,12 @@ TEST_F(StartupTest, FailedLogWriteEndsStartUpBeforeTheConnections)
     EXPECT_FALSE(Start());
     ASSERT_EQ(report.messages.size(), 1u);
     EXPECT_NE(report.messages[0].find("/proc/orvinel-test/run.log"), std::string::npos);
-    EXPECT_FALSE(host->hintsConnected);
     log.Add("not copied");  // no log connection, so no further error either
     EXPECT_EQ(report.messages.size(), 1u);
 }
 
 // After start-up every change of the log view reaches the log file.
-class ActivityLogTest : public ::testing::Test {
+class ActivityLogTest : public ::testing::Test, protected test::BasicWorkspaceFixture<ScintillaTextView> {
 protected:
     ActivityLogTest()
     {
@@ -230,21 +249,20 @@ protected:
         WriteStartupBlock(ws);
         ConnectLogFile(ws);
     }
+    void Type(const char* keys)
+    {
+        log.Widget()->show();
+        log.Widget()->setFocus();
+        QTest::keyClicks(log.Widget(), keys);
+    }
     test::TempDir dir;
-    ScintillaTextView log;
-    MemoryTextView vertex, code, doku;
-    test::FakeChooser openDialog, saveDialog;
-    test::RecordingReport report;
-    Workspace ws{log, vertex, code, doku, openDialog, saveDialog, report, [] { return std::string(test::kStamp); }};
 };
 
 TEST_F(ActivityLogTest, EveryAddAndEveryKeystrokeAppendsTheLastLine)
 {
     log.Add("added");
     log.Add("");
-    log.show();
-    log.setFocus();
-    QTest::keyClicks(&log, "abc");
+    Type("abc");
     EXPECT_EQ(test::ReadFile(ws.LogPath), "start-up\r\nadded\r\n\r\na\r\nab\r\nabc\r\n");
     EXPECT_TRUE(report.messages.empty());
 }
@@ -265,10 +283,10 @@ TEST_F(ActivityLogTest, WriteErrorIsReportedAndTheNextLineTriesAgain)
 
 TEST_F(ActivityLogTest, EmptiedLogViewAppendsAnEmptyLine)
 {
-    log.show();
-    log.setFocus();
-    log.selectAll();
-    QTest::keyClick(&log, Qt::Key_Delete);
+    log.Widget()->show();
+    log.Widget()->setFocus();
+    log.Select(0, log.Length());
+    QTest::keyClick(log.Widget(), Qt::Key_Delete);
     EXPECT_EQ(log.Count(), 0);
     EXPECT_EQ(test::ReadFile(ws.LogPath), "start-up\r\n\r\n");
     EXPECT_TRUE(report.messages.empty());

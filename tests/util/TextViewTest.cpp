@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <Qsci/qsciscintilla.h>
+
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QClipboard>
 #include <QTest>
@@ -217,9 +220,11 @@ protected:
     ScintillaUserEditTest()
     {
         view.SetOnChange([this] { seen.push_back(view.Count() ? view.Line(view.Count() - 1) : "<empty>"); });
-        view.show();
-        view.setFocus();
+        Widget()->show();
+        Widget()->setFocus();
     }
+    QWidget* Widget() { return view.Widget(); }
+    QsciScintilla& Editor() { return *qobject_cast<QsciScintilla*>(view.Widget()); }
     ScintillaTextView view;
     std::vector<std::string> seen;
 };
@@ -228,20 +233,20 @@ TEST_F(ScintillaUserEditTest, EachKeystrokeIsOneChange)
 {
     view.Add("start");
     seen.clear();
-    QTest::keyClicks(&view, "abc");
+    QTest::keyClicks(Widget(), "abc");
     EXPECT_EQ(seen, (std::vector<std::string>{"a", "ab", "abc"}));
     EXPECT_EQ(view.Text(), "start\r\nabc");
 }
 
 TEST_F(ScintillaUserEditTest, EnterAndPasteGiveCrLfBreaks)
 {
-    QTest::keyClicks(&view, "a");
-    QTest::keyClick(&view, Qt::Key_Return);
-    QTest::keyClicks(&view, "b");
+    QTest::keyClicks(Widget(), "a");
+    QTest::keyClick(Widget(), Qt::Key_Return);
+    QTest::keyClicks(Widget(), "b");
     EXPECT_EQ(view.Text(), "a\r\nb");
     seen.clear();
     QApplication::clipboard()->setText("x\ny\rz");
-    QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(Widget(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(view.Text(), "a\r\nbx\r\ny\r\nz");
     EXPECT_EQ(view.Count(), 4);
     EXPECT_EQ(seen, (std::vector<std::string>{"z"}));
@@ -253,9 +258,9 @@ TEST_F(ScintillaUserEditTest, PasteOverASelectionFromOutsideIsOneChange)
 {
     view.Add("old");
     seen.clear();
-    view.selectAll();
+    Editor().selectAll();
     QApplication::clipboard()->setText("new");
-    view.paste();
+    Editor().paste();
     EXPECT_TRUE(seen.empty());
     QApplication::processEvents();
     EXPECT_EQ(view.Text(), "new");
@@ -266,8 +271,8 @@ TEST_F(ScintillaUserEditTest, TypingOverASelectionIsOneChange)
 {
     view.Add("hello");
     seen.clear();
-    view.selectAll();
-    QTest::keyClicks(&view, "x");
+    Editor().selectAll();
+    QTest::keyClicks(Widget(), "x");
     EXPECT_EQ(view.Text(), "x");
     EXPECT_EQ(seen, (std::vector<std::string>{"x"}));
 }
@@ -275,9 +280,9 @@ TEST_F(ScintillaUserEditTest, TypingOverASelectionIsOneChange)
 TEST_F(ScintillaUserEditTest, UndoReachesOnlyTheUsersEdits)
 {
     view.Add("program");
-    QTest::keyClicks(&view, "u");
+    QTest::keyClicks(Widget(), "u");
     view.Add("more");
-    view.undo();
+    Editor().undo();
     EXPECT_EQ(view.Text(), "program\r\nu\r\nmore");
 }
 

@@ -204,8 +204,7 @@ TEST(FileCommandsRoad, StartLoadGenerateSave)
     test::WriteFile(atg, test::ReadFile(ORVINEL_TEST_DATA "gunboat.atg"));
     const std::string target = ships.File("gunboat.c");
 
-    test::FakeHost host(program.File("orvinel"));
-    ASSERT_TRUE(RunReported(f.report, [&] { FormCreate(f.ws, host); }));
+    ASSERT_EQ(FormCreate(f.ws, program.File("orvinel")), StartupResult::Finished);
     const std::string startupBlock = f.log.Text();
 
     f.openDialog.answers = {atg};
