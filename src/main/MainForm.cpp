@@ -22,6 +22,7 @@
 #include <QStyleOption>
 #include <QTabWidget>
 #include <QTimer>
+#include <QWindow>
 #include <QToolButton>
 
 #include <functional>
@@ -40,8 +41,10 @@ constexpr QSize kMinimumSize{640, 480};
 constexpr QSize kDefaultSize{768, 568};
 // How often and how long after showing the window looks for a frame that
 // the window manager draws late.
-constexpr int kFrameWatchInterval = 20;    // ms
-constexpr int kFrameWatchDuration = 3000;  // ms
+constexpr int kPlacementWatchInterval = 20;  // ms
+constexpr int kPlacementSteadyTime = 300;    // ms
+constexpr int kPlacementWatchLimit = 3000;   // ms
+constexpr int kPlacementNudgeInterval = 100; // ms
 
 const char* const kProtocolHint = "Protokoll aller bisher ausgeführten Funktionen";
 
@@ -365,12 +368,14 @@ void TMainForm::a4ExitExecute()
 
 void TMainForm::a4DefaultSizeExecute()
 {
+    StopKeepingPlacement();
     SetOuterSize(kDefaultSize.width(), kDefaultSize.height());
     FormResize();
 }
 
 void TMainForm::a4MinSizeExecute()
 {
+    StopKeepingPlacement();
     SetOuterSize(kMinimumSize.width(), kMinimumSize.height());
     FormResize();
 }
@@ -390,24 +395,22 @@ void TMainForm::a4SafeCodeFileExecute()
     RunReported(ws_->Report, [this] { orvinel::a4SafeCodeFileExecute(*ws_); });
 }
 
-namespace {
-// The window frame's width on each side, as the window manager drew it
-// (none before it has).
-QMargins FrameMargins(const QWidget& window)
+// The window frame's width on each side as the window manager drew it (none
+// before it has), asked of the window system itself: the widget's own copy
+// follows only once the window has moved or been resized.
+QMargins TMainForm::FrameMargins() const
 {
-    const QRect outer = window.frameGeometry();
-    const QRect inner = window.geometry();
-    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-            outer.bottom() - inner.bottom()};
+    const QWindow* window = windowHandle();
+    return window ? window->frameMargins() : QMargins();
 }
-}  // namespace
 
 // The sizes are the window's outer sizes, frame included.
 void TMainForm::SetOuterSize(int width, int height)
 {
-    const QSize frame = frameGeometry().size() - geometry().size();
-    setMinimumSize(kMinimumSize - frame);
-    resize(width - frame.width(), height - frame.height());
+    const QMargins frame = FrameMargins();
+    const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    setMinimumSize(kMinimumSize - frameSize);
+    resize(width - frameSize.width(), height - frameSize.height());
     // Let the parts follow now, so that the layout rule sees their new sizes.
     if (QLayout* layout = this->layout())
         layout->activate();
@@ -428,44 +431,80 @@ void TMainForm::FormResize()
 // when the screen is the smaller).
 void TMainForm::PlaceOnScreen()
 {
-    placedWithFrame_ = FrameMargins(*this);
     SetOuterSize(kMinimumSize.width(), kMinimumSize.height());
+    const QMargins frame = FrameMargins();
+    QPoint outerTopLeft = pos();
     if (const QScreen* screen = this->screen()) {
         const QRect area = screen->geometry();
-        const QSize outer = frameGeometry().size();
-        move(area.x() + std::max(0, (area.width() - outer.width()) / 2),
-             area.y() + std::max(0, (area.height() - outer.height()) / 2));
+        outerTopLeft = {area.x() + std::max(0, (area.width() - kMinimumSize.width()) / 2),
+                        area.y() + std::max(0, (area.height() - kMinimumSize.height()) / 2)};
     }
+    // The client area goes inside the frame; positions of a window are those
+    // of its frame only once the window knows it.
+    placedAt_ = QRect(outerTopLeft + QPoint(frame.left(), frame.top()), size());
+    setGeometry(placedAt_);
 }
 
 void TMainForm::FormShow()
 {
     PlaceOnScreen();
     FormResize();
-    WatchFrameWhileShowing();
+    KeepPlacementWhileShowing();
 }
 
 // A window manager may draw the frame some time after the window appeared,
-// and tells the window no more than that its frame changed. Until it has,
-// the window is placed again whenever its frame differs from the one it
-// was placed with; a user moving the window later changes no frame.
-void TMainForm::WatchFrameWhileShowing()
+// and may apply the size the window was mapped with after a later resize;
+// neither comes with an event of its own. So for a moment after showing,
+// the window is placed again until its frame is known and its outer
+// geometry has stayed where it was put for a while.
+void TMainForm::KeepPlacementWhileShowing()
 {
-    auto* watch = new QTimer(this);
-    watch->setInterval(kFrameWatchInterval);
-    auto ticks = std::make_shared<int>(0);
-    connect(watch, &QTimer::timeout, this, [this, watch, ticks] {
-        PlaceAgainIfFrameChanged();
-        if (++*ticks * kFrameWatchInterval >= kFrameWatchDuration)
-            watch->deleteLater();
+    placementWatch_ = new QTimer(this);
+    placementWatch_->setInterval(kPlacementWatchInterval);
+    auto elapsed = std::make_shared<int>(0);
+    auto steady = std::make_shared<int>(0);
+    connect(placementWatch_, &QTimer::timeout, this, [this, elapsed, steady] {
+        *elapsed += kPlacementWatchInterval;
+        const bool framed = !FrameMargins().isNull();
+        if (framed && IsWherePlaced()) {
+            *steady += kPlacementWatchInterval;
+        } else if (framed) {
+            *steady = 0;
+            PlaceOnScreen();
+        } else if (*elapsed % kPlacementNudgeInterval == 0) {
+            NudgeForFrame();
+        }
+        if (*steady >= kPlacementSteadyTime || *elapsed >= kPlacementWatchLimit)
+            StopKeepingPlacement();
     });
-    watch->start();
+    placementWatch_->start();
 }
 
-void TMainForm::PlaceAgainIfFrameChanged()
+// Whether the window still stands where it was last placed, at its outer
+// size of creation with the frame it has now.
+bool TMainForm::IsWherePlaced() const
 {
-    if (FrameMargins(*this) != placedWithFrame_)
-        PlaceOnScreen();
+    return geometry() == placedAt_ && geometry().marginsAdded(FrameMargins()).size() == kMinimumSize;
+}
+
+// On X11 the window learns its frame only from a configuration event after
+// the window manager has framed it, and a window manager need not send one.
+// Asking for a size makes it answer with one; asking for the same size twice
+// over leaves the window as it is.
+void TMainForm::NudgeForFrame()
+{
+    if (QGuiApplication::platformName() != "xcb")
+        return;
+    resize(width() + 1, height());
+    resize(width() - 1, height());
+}
+
+void TMainForm::StopKeepingPlacement()
+{
+    if (placementWatch_) {
+        placementWatch_->deleteLater();
+        placementWatch_ = nullptr;
+    }
 }
 
 void TMainForm::showEvent(QShowEvent* e)
@@ -475,13 +514,6 @@ void TMainForm::showEvent(QShowEvent* e)
         shown_ = true;
         FormShow();
     }
-}
-
-void TMainForm::moveEvent(QMoveEvent* e)
-{
-    QMainWindow::moveEvent(e);
-    if (shown_)
-        PlaceAgainIfFrameChanged();
 }
 
 void TMainForm::ShowHintInStatusBar(const QString& hint)

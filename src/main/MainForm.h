@@ -13,6 +13,7 @@ class QLabel;
 class QMenu;
 class QSplitter;
 class QTabWidget;
+class QTimer;
 class QToolButton;
 
 namespace orvinel {
@@ -60,7 +61,6 @@ public slots:
 protected:
     bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
-    void moveEvent(QMoveEvent* e) override;
 
 private:
     void CreateActions();
@@ -71,10 +71,13 @@ private:
     void FormCreate();
     void FormShow();
     void FormResize();
+    QMargins FrameMargins() const;
     void SetOuterSize(int width, int height);
     void PlaceOnScreen();
-    void WatchFrameWhileShowing();
-    void PlaceAgainIfFrameChanged();
+    void KeepPlacementWhileShowing();
+    void StopKeepingPlacement();
+    void NudgeForFrame();
+    bool IsWherePlaced() const;
     std::string ProgramFileName() const;
 
     Environment environment_;
@@ -109,7 +112,8 @@ private:
 
     bool hintsConnected_ = false;
     bool shown_ = false;
-    QMargins placedWithFrame_;
+    QRect placedAt_;  // the client geometry the window was last placed at
+    QTimer* placementWatch_ = nullptr;
 };
 
 }  // namespace orvinel
