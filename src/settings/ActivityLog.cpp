@@ -4,6 +4,11 @@
 
 namespace orvinel {
 
+std::string WarningLine(std::string_view warning)
+{
+    return std::string("       ").append(warning);
+}
+
 void WriteStartupBlock(const Workspace& ws)
 {
     AppendStringToFile(ws.LogPath, ws.m4Log.Text());

@@ -2,7 +2,13 @@
 
 #include "util/Workspace.h"
 
+#include <string>
+#include <string_view>
+
 namespace orvinel {
+
+// Seven blanks and the warning.
+std::string WarningLine(std::string_view warning);
 
 // The log file is a copy of the log view, written as the view changes: the
 // start-up report as one block, then every line as it appears.
