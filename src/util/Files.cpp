@@ -210,8 +210,11 @@ bool WriteFileInPlace(const std::string& fileName, std::string_view bytes, std::
 
     const auto growth = static_cast<qint64>(bytes.size()) - old.size();
     if (growth > 0) {
+        // The rest of the file's last block is its own already.
         const QStorageInfo storage(info.absolutePath());
-        if (storage.isValid() && storage.bytesAvailable() >= 0 && growth > storage.bytesAvailable())
+        const qint64 block = std::max(storage.blockSize(), 1);
+        const qint64 room = storage.bytesAvailable() + (block - old.size() % block) % block;
+        if (storage.isValid() && storage.bytesAvailable() >= 0 && growth > room)
             return Fail(reason, ReasonText(std::errc::no_space_on_device));
     }
     if (file.seek(0) && WriteAll(file, bytes) && file.resize(static_cast<qint64>(bytes.size())))
