@@ -252,7 +252,7 @@ void IgnoreFileSizeLimitSignal()
 #endif
 }
 
-std::string ProgramFileName()
+std::string RunningProgramFileName()
 {
     const QString name = QCoreApplication::applicationFilePath();
     // Undecodable bytes come back as U+FFFD, and the name then leads to no

@@ -80,6 +80,6 @@ void IgnoreFileSizeLimitSignal();
 // from the system's encoding (UTF-8); a folder name with bytes that are no
 // valid UTF-8 cannot be carried, and rather than hand back a different name
 // this raises Error saying so.
-std::string ProgramFileName();
+std::string RunningProgramFileName();
 
 }  // namespace orvinel

@@ -35,7 +35,7 @@ ProbeRun RunProbeFrom(const std::string& folder)
     return run;
 }
 
-TEST(ProgramFileName, IsTheProgramsOwnNameOrAClearError)
+TEST(RunningProgramFileName, IsTheProgramsOwnNameOrAClearError)
 {
     test::TempDir dir;
     const std::string utf8 = dir.File("caf\xC3\xA9 \xE2\x82\xAC");

@@ -1,5 +1,5 @@
-// Prints the program's own file name as ProgramFileName() gives it, or the
-// error it raises; run by the tests from folders with unusual names.
+// Prints the program's own file name as RunningProgramFileName() gives it,
+// or the error it raises; run by the tests from folders with unusual names.
 #include "util/Error.h"
 #include "util/Files.h"
 
@@ -11,7 +11,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     try {
-        const std::string name = orvinel::ProgramFileName();
+        const std::string name = orvinel::RunningProgramFileName();
         std::fwrite(name.data(), 1, name.size(), stdout);
         return 0;
     } catch (const orvinel::Error& e) {
