@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QMessageBox>
+#include <QStyle>
 
 namespace orvinel {
 
@@ -17,6 +19,40 @@ constexpr const char* kAllFilesPattern = "*.*";
 constexpr const char* kAllFilesPattern = "*";
 #endif
 }  // namespace
+
+// Icons and type names from the file system's records alone. Qt's own
+// provider asks the MIME database, which sniffs the content of a file whose
+// name does not tell its type: on a special file such as /proc/kmsg that
+// read blocks, in the dialog's model and so in the window.
+class RecordOnlyIconProvider : public QFileIconProvider {
+public:
+    // Made on the window's thread; the dialog's file information thread
+    // then only hands out copies.
+    RecordOnlyIconProvider()
+        : file_(QApplication::style()->standardIcon(QStyle::SP_FileIcon)),
+          folder_(QApplication::style()->standardIcon(QStyle::SP_DirIcon)),
+          drive_(QApplication::style()->standardIcon(QStyle::SP_DriveHDIcon))
+    {
+        setOptions(DontUseCustomDirectoryIcons);
+    }
+    using QFileIconProvider::icon;
+    QIcon icon(const QFileInfo& info) const override
+    {
+        return info.isRoot() ? drive_ : info.isDir() ? folder_ : file_;
+    }
+    QString type(const QFileInfo& info) const override
+    {
+        if (info.isDir())
+            return QStringLiteral("Folder");
+        if (!info.isFile())
+            return QStringLiteral("Special file");
+        const QString suffix = info.suffix();
+        return suffix.isEmpty() ? QStringLiteral("File") : suffix + QStringLiteral(" File");
+    }
+
+private:
+    QIcon file_, folder_, drive_;
+};
 
 FileDialogSettings OpenDialogSettings()
 {
@@ -34,6 +70,12 @@ FileDialogSettings SaveDialogSettings()
 
 void ConfigureFileDialog(QFileDialog& dialog, const FileDialogSettings& settings)
 {
+    // Qt's dialog, whose file model this provider feeds; a platform's native
+    // dialog would sniff files its own way. Set before anything else.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    static RecordOnlyIconProvider iconProvider;
+    dialog.setIconProvider(&iconProvider);
+    dialog.setOption(QFileDialog::DontUseCustomDirectoryIcons);
     dialog.setWindowTitle(settings.title);
     // Each filter is written as "text (pattern)"; the dialog shows the text
     // and filters by the pattern.
@@ -54,6 +96,17 @@ void ConfigureFileDialog(QFileDialog& dialog, const FileDialogSettings& settings
     }
 }
 
+QString DialogStartFolder(const QString& recorded)
+{
+    // The folder as it really is, through any symbolic link on the way.
+    const QFileInfo info(recorded);
+    const QString folder = info.exists() ? info.canonicalFilePath() : QDir::cleanPath(info.absoluteFilePath());
+    for (const char* pseudo : {"/proc", "/sys", "/dev"})
+        if (folder == QLatin1String(pseudo) || folder.startsWith(QLatin1String(pseudo) + '/'))
+            return QDir::homePath();
+    return recorded;
+}
+
 QtFileChooser::QtFileChooser(QWidget* parent, FileDialogSettings settings)
     : parent_(parent), settings_(std::move(settings))
 {
@@ -65,7 +118,7 @@ std::optional<std::string> QtFileChooser::Execute()
     ConfigureFileDialog(dialog, settings_);
     dialog.resize(dialog.sizeHint().expandedTo(QSize(760, 480)));
     if (!initialDir_.empty())
-        dialog.setDirectory(ToQtFileName(initialDir_));
+        dialog.setDirectory(DialogStartFolder(ToQtFileName(initialDir_)));
     if (!fileName_.empty())
         dialog.selectFile(ToQtFileName(fileName_));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

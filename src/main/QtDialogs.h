@@ -24,8 +24,16 @@ struct FileDialogSettings {
 FileDialogSettings OpenDialogSettings();
 FileDialogSettings SaveDialogSettings();
 
-// Gives a dialog the title, filters and options of settings.
+// Gives a dialog the title, filters and options of settings. The dialog is
+// Qt's own, and it learns about files from the file system's records only:
+// it never reads a file's content (to pick an icon or a type name), so that
+// a special file that blocks when read (/proc/kmsg) cannot hang the window.
 void ConfigureFileDialog(QFileDialog& dialog, const FileDialogSettings& settings);
+
+// The folder a dialog starts in for a recorded folder: the user's home
+// folder in place of a system's pseudo file system (/proc, /sys, /dev), the
+// recorded folder otherwise. The setting itself keeps what it holds.
+QString DialogStartFolder(const QString& recorded);
 
 // A Qt file dialog, built anew for each use, that remembers the start folder
 // and proposed name it was given.

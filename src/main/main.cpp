@@ -1,10 +1,12 @@
 #include "MainForm.h"
 #include "Version.h"
+#include "util/Files.h"
 
 #include <QApplication>
 
 int main(int, char** argv)
 {
+    orvinel::IgnoreFileSizeLimitSignal();
     // The tool reads no command line: Qt is given the program's name only.
     int argumentCount = 1;
     QApplication app(argumentCount, argv);

@@ -5,6 +5,7 @@
 #include "util/TextUtils.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -103,10 +104,31 @@ constexpr std::string_view kBreak = "\r\n";
 
 }  // namespace
 
+namespace {
+// The whole file, or nothing when it cannot be read or is too large. The
+// read stops one byte past the bound: a file that grows past it while it
+// is read (or that reports no size, as some special file systems do) is
+// never taken in part.
+std::optional<std::string> ReadIniBytes(const std::string& fileName, std::string* reason = nullptr)
+{
+    std::optional<std::string> bytes = ReadFileBytes(fileName, kMaxIniFileSize + 1, reason);
+    if (bytes && bytes->size() > kMaxIniFileSize)
+        return std::nullopt;
+    return bytes;
+}
+}  // namespace
+
+bool IniFileTooLarge(const std::string& fileName)
+{
+    const std::optional<std::uint64_t> size = RegularFileSize(fileName);
+    return size && *size > kMaxIniFileSize;
+}
+
 std::string ReadIniString(const std::string& fileName, std::string_view section, std::string_view key,
                           std::string_view defaultValue)
 {
-    const std::optional<std::string> bytes = ReadFileBytes(fileName);
+    // The size is known without reading: a huge or sparse file costs nothing.
+    const std::optional<std::string> bytes = IniFileTooLarge(fileName) ? std::nullopt : ReadIniBytes(fileName);
     if (!bytes)
         return std::string(defaultValue);
     const std::vector<IniLine> lines = SplitLines(*bytes);
@@ -120,17 +142,23 @@ std::string ReadIniString(const std::string& fileName, std::string_view section,
 void WriteIniString(const std::string& fileName, std::string_view section, std::string_view key,
                     std::string_view value)
 {
-    const auto unableToWrite = [&] { return Error("Unable to write to " + fileName); };
+    const auto unableToWrite = [&](std::string reason = {}) {
+        return Error("Unable to write to " + fileName, std::move(reason));
+    };
     // A line break would end the line early and could plant other keys or
     // sections (folder names on POSIX may hold one).
     for (const std::string_view part : {section, key, value})
         if (part.find_first_of("\r\n") != std::string_view::npos)
             throw unableToWrite();
-    // A file that exists but cannot be read is not replaced: what it holds
-    // would be lost.
-    const std::optional<std::string> bytes = FileExists(fileName) ? ReadFileBytes(fileName) : std::string();
+    // A file that exists but cannot be read whole is not replaced: what it
+    // holds would be lost. Nor is a name that is no regular file.
+    const bool exists = FileOfAnyKindExists(fileName) || DirectoryExists(fileName);
+    std::string reason;
+    if (exists && IniFileTooLarge(fileName))
+        throw unableToWrite("The settings file is larger than 1 MiB");
+    const std::optional<std::string> bytes = exists ? ReadIniBytes(fileName, &reason) : std::string();
     if (!bytes)
-        throw unableToWrite();
+        throw unableToWrite(reason);
 
     const std::vector<IniLine> lines = SplitLines(*bytes);
     const std::string keyLine = std::string(key).append("=").append(value);
@@ -164,8 +192,8 @@ void WriteIniString(const std::string& fileName, std::string_view section, std::
         out.append(keyLine).append(kBreak);
     }
 
-    if (!WriteFileSafely(fileName, out))
-        throw unableToWrite();
+    if (!WriteFileSafely(fileName, out, &reason))
+        throw unableToWrite(reason);
 }
 
 }  // namespace orvinel

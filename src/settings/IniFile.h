@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -15,9 +16,17 @@ namespace orvinel {
 
 // The largest value read; longer values are cut.
 inline constexpr std::size_t kMaxIniValueLength = 2047;
+// The largest settings file read. Settings files hold a few lines; a larger
+// one is no settings file, and reading it whole at each look-up would starve
+// the program.
+inline constexpr std::size_t kMaxIniFileSize = std::size_t{1} << 20;
+
+// Whether the file is larger than kMaxIniFileSize: its keys then read as
+// their defaults, and a write to it is refused.
+bool IniFileTooLarge(const std::string& fileName);
 
 // The value of key in section, or defaultValue when the file, the section or
-// the key is missing.
+// the key is missing, or the file is too large.
 std::string ReadIniString(const std::string& fileName, std::string_view section, std::string_view key,
                           std::string_view defaultValue);
 
@@ -25,7 +34,8 @@ std::string ReadIniString(const std::string& fileName, std::string_view section,
 // a new key follows the last key of its section; a new section goes at the
 // end. Every other line stays as it was. The file is replaced only once the
 // new content is complete. Raises "Unable to write to %s" on any failure,
-// and for a section, key or value that holds a line break.
+// for a section, key or value that holds a line break, for a file too large
+// and for a name that is no regular file; the file is then left untouched.
 void WriteIniString(const std::string& fileName, std::string_view section, std::string_view key,
                     std::string_view value);
 

@@ -15,12 +15,20 @@ void AddWithDetail(TextView& log, const std::string& heading, const std::string&
     log.Add(DetailLine(detail));
 }
 
+// A settings file past the size bound reads as all defaults; the log says so.
+void WarnIfTooLarge(TextView& log, const std::string& configFile)
+{
+    if (IniFileTooLarge(configFile))
+        log.Add(WarningLine("Warning: configuration file larger than 1 MiB, defaults used"));
+}
+
 // Reads the first settings file's own keys and the secondary settings file
 // it may name; leaves ConfigPath and BaseDir on the file that holds the
 // settings from here on.
 void ReadPrimaryConfiguration(Workspace& ws, const std::string& defaultLogPath)
 {
     AddWithDetail(ws.m4Log, " Read primary configuration file: ", ws.ConfigPath);
+    WarnIfTooLarge(ws.m4Log, ws.ConfigPath);
     const std::string secondary = ReadIniString(ws.ConfigPath, "Main", "ConfigFile", "");
     ws.LogPath = ReadIniString(ws.ConfigPath, "Main", "LogFile", "");
     if (ws.LogPath.empty()) {
@@ -42,6 +50,7 @@ void ReadPrimaryConfiguration(Workspace& ws, const std::string& defaultLogPath)
         ws.BaseDir = NormalizePath(ExtractFilePath(file), kPathDelimiter);
         ws.ConfigPath = file;
         AddWithDetail(ws.m4Log, " Secondary configuration file is defined :", secondary);
+        WarnIfTooLarge(ws.m4Log, file);
     } else {
         AddWithDetail(ws.m4Log, " Error: Secondary configuration file not found :", secondary);
     }

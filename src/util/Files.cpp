@@ -1,16 +1,17 @@
 #include "Files.h"
 
+#include "Error.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStorageInfo>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <csignal>
+#include <system_error>
 
 namespace orvinel {
 
@@ -29,6 +30,14 @@ bool FileExists(const std::string& fileName)
     // Regular files only: a device or a pipe is no document or settings file,
     // and reading one could block or never end.
     return !fileName.empty() && QFileInfo(ToQtFileName(fileName)).isFile();
+}
+
+bool FileOfAnyKindExists(const std::string& fileName)
+{
+    if (fileName.empty())
+        return false;
+    const QFileInfo info(ToQtFileName(fileName));
+    return info.exists() && !info.isDir();
 }
 
 bool DirectoryExists(const std::string& dirName)
@@ -56,56 +65,203 @@ std::string AbsoluteFileName(const std::string& fileName)
     return FromQtFileName(QFileInfo(ToQtFileName(fileName)).absoluteFilePath());
 }
 
+std::optional<std::uint64_t> RegularFileSize(const std::string& fileName)
+{
+    const QFileInfo info(ToQtFileName(fileName));
+    if (fileName.empty() || !info.isFile())
+        return std::nullopt;
+    return static_cast<std::uint64_t>(info.size());
+}
+
+namespace {
+
+std::string ReasonText(std::errc error)
+{
+    return std::make_error_code(error).message();
+}
+
+constexpr const char* kNotARegularFile = "Not a regular file";
+
+bool Fail(std::string* reason, std::string text)
+{
+    if (reason)
+        *reason = std::move(text);
+    return false;
+}
+
+bool Fail(std::string* reason, const QFileDevice& file)
+{
+    return Fail(reason, file.errorString().toStdString());
+}
+
+// Why a name cannot be used as a regular file, looked up without opening
+// it; empty when it can. A name that does not exist is fine where the file
+// may be created (mayBeMissing).
+std::string UnusableAsRegularFile(const std::string& fileName, const QFileInfo& info, bool mayBeMissing)
+{
+    if (fileName.empty())
+        return ReasonText(std::errc::no_such_file_or_directory);
+    if (!info.exists()) {
+        // A dangling symbolic link is created through, as an open would.
+        return mayBeMissing ? std::string() : ReasonText(std::errc::no_such_file_or_directory);
+    }
+    if (info.isDir())
+        return ReasonText(std::errc::is_a_directory);
+    if (!info.isFile())
+        return kNotARegularFile;
+    return {};
+}
+
+// A file without any write permission is read-only for every user; root,
+// whom the system lets write it anyway, is refused here all the same.
+bool IsReadOnly(const QFileInfo& info)
+{
+    constexpr auto kWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    return info.exists() && !(info.permissions() & kWrite);
+}
+
+// Writes all of bytes; a write that stops short is tried once more for the
+// rest, so that the device's error (a full disk, a size limit) is known.
+bool WriteAll(QFileDevice& file, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const qint64 written = file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        if (written <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// The reason of a failed write; a device that reports none still failed.
+std::string WriteFailure(const QFileDevice& file)
+{
+    return file.error() == QFileDevice::NoError ? ReasonText(std::errc::io_error) : file.errorString().toStdString();
+}
+
+}  // namespace
+
 std::optional<std::string> ReadFileBytes(const std::string& fileName, std::size_t maxBytes, std::string* reason)
 {
-    const auto fail = [reason](int error) -> std::optional<std::string> {
-        if (reason)
-            *reason = std::strerror(error);
+    const auto fail = [reason](std::string why) -> std::optional<std::string> {
+        Fail(reason, std::move(why));
         return std::nullopt;
     };
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return fail(errno);
+    const QFileInfo info(ToQtFileName(fileName));
+    if (std::string why = UnusableAsRegularFile(fileName, info, false); !why.empty())
+        return fail(std::move(why));
+    QFile file(info.filePath());
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return fail(file.errorString().toStdString());
     std::string bytes;
-    struct stat info {};
-    int error = 0;
-    bool ok = ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
-    if (!ok)
-        error = EISDIR;
-    if (ok && S_ISREG(info.st_mode))
-        bytes.reserve(std::min(static_cast<std::size_t>(info.st_size), maxBytes));
+    bytes.reserve(std::min(static_cast<std::size_t>(info.size()), maxBytes));
     char buffer[1 << 16];
-    while (ok && bytes.size() < maxBytes) {
-        const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, maxBytes - bytes.size()));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = n == 0;
-            error = errno;
+    while (bytes.size() < maxBytes) {
+        const qint64 n = file.read(buffer, static_cast<qint64>(std::min(sizeof buffer, maxBytes - bytes.size())));
+        if (n < 0)
+            return fail(file.errorString().toStdString());
+        if (n == 0)
             break;
-        }
         bytes.append(buffer, static_cast<std::size_t>(n));
     }
-    ::close(fd);
-    if (!ok)
-        return fail(error);
     return bytes;
 }
 
-bool WriteFileSafely(const std::string& fileName, std::string_view bytes, std::string* reason)
+bool WriteFileSafely(const std::string& fileName, std::string_view bytes, std::string* reason, WriteMode mode)
 {
-    QSaveFile file(ToQtFileName(fileName));
-    // A file the user may write in a folder they may not (a settings file
-    // beside an installed program) is written in place.
-    file.setDirectWriteFallback(true);
-    // Unbuffered, so that a short write (a full disk, a size limit) shows in
-    // write()'s count; a buffered write would lose it in the final flush.
-    const bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
-                    && file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size())
-                    && file.commit();
-    if (!ok && reason)
-        *reason = file.errorString().toStdString();
-    return ok;
+    const QFileInfo info(ToQtFileName(fileName));
+    if (const std::string why = UnusableAsRegularFile(fileName, info, true); !why.empty())
+        return Fail(reason, why);
+    if (IsReadOnly(info))
+        return Fail(reason, ReasonText(std::errc::permission_denied));
+    // The fallback is the in-place write below, which can undo a failure;
+    // QSaveFile's own would leave a half-written file behind.
+    QSaveFile file(info.filePath());
+    file.setDirectWriteFallback(false);
+    // Unbuffered, so that a short write shows in write()'s count; a buffered
+    // write would lose it in the final flush.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        if (mode == WriteMode::AllowInPlace && info.exists())
+            return WriteFileInPlace(fileName, bytes, reason);
+        return Fail(reason, file);
+    }
+    if (!WriteAll(file, bytes))
+        return Fail(reason, WriteFailure(file));
+    if (!file.commit())
+        return Fail(reason, file);
+    return true;
+}
+
+bool WriteFileInPlace(const std::string& fileName, std::string_view bytes, std::string* reason)
+{
+    const QFileInfo info(ToQtFileName(fileName));
+    if (const std::string why = UnusableAsRegularFile(fileName, info, false); !why.empty())
+        return Fail(reason, why);
+    if (IsReadOnly(info))
+        return Fail(reason, ReasonText(std::errc::permission_denied));
+    QFile file(info.filePath());
+    // Read and write without truncating: the old bytes stay until the new
+    // ones are all there.
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        return Fail(reason, file);
+    const QByteArray old = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return Fail(reason, file);
+
+    const auto growth = static_cast<qint64>(bytes.size()) - old.size();
+    if (growth > 0) {
+        // The rest of the file's last block is its own already.
+        const QStorageInfo storage(info.absolutePath());
+        const qint64 block = std::max(storage.blockSize(), 1);
+        const qint64 room = storage.bytesAvailable() + (block - old.size() % block) % block;
+        if (storage.isValid() && storage.bytesAvailable() >= 0 && growth > room)
+            return Fail(reason, ReasonText(std::errc::no_space_on_device));
+    }
+    if (file.seek(0) && WriteAll(file, bytes) && file.resize(static_cast<qint64>(bytes.size())))
+        return true;
+
+    std::string why = WriteFailure(file);
+    // The space the old bytes took is still the file's, so they fit again.
+    if (!(file.seek(0) && WriteAll(file, std::string_view(old.constData(), static_cast<std::size_t>(old.size())))
+          && file.resize(old.size())))
+        why += "; the old content could not be restored: " + WriteFailure(file);
+    return Fail(reason, why);
+}
+
+bool AppendFileBytes(const std::string& fileName, std::string_view bytes, std::string* reason)
+{
+    const QFileInfo info(ToQtFileName(fileName));
+    if (const std::string why = UnusableAsRegularFile(fileName, info, true); !why.empty())
+        return Fail(reason, why);
+    QFile file(info.filePath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        return Fail(reason, file);
+    const qint64 oldSize = file.size();
+    if (WriteAll(file, bytes))
+        return true;
+    std::string why = WriteFailure(file);
+    if (!file.resize(oldSize))
+        why += "; the file could not be cut back: " + WriteFailure(file);
+    return Fail(reason, why);
+}
+
+void IgnoreFileSizeLimitSignal()
+{
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
+
+std::string RunningProgramFileName()
+{
+    const QString name = QCoreApplication::applicationFilePath();
+    // Undecodable bytes come back as U+FFFD, and the name then leads to no
+    // file; a name that decoded cleanly leads to the program itself.
+    if (name.isEmpty() || name.contains(QChar::ReplacementCharacter) || !QFileInfo(name).isFile())
+        throw Error("Cannot work out the program's own file name: Qt's file names carry only names that are "
+                    "valid in the system's file name encoding (UTF-8), and this one is not: "
+                    + FromQtFileName(name));
+    return FromQtFileName(name);
 }
 
 }  // namespace orvinel

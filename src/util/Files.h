@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
@@ -15,6 +16,9 @@ QString ToQtFileName(const std::string& name);
 std::string FromQtFileName(const QString& name);
 
 bool FileExists(const std::string& fileName);  // a regular file
+// Something other than a folder: a regular file, a device, a pipe or a
+// socket. Looked up by name; nothing is opened.
+bool FileOfAnyKindExists(const std::string& fileName);
 bool DirectoryExists(const std::string& dirName);
 // Creates the folder with all missing parents; false when that failed.
 bool ForceDirectories(const std::string& dirName);
@@ -22,19 +26,60 @@ bool SetCurrentDir(const std::string& dirName);
 bool IsRelativePath(const std::string& fileName);
 // The name resolved against the current folder.
 std::string AbsoluteFileName(const std::string& fileName);
+// The file's size in bytes as the file system records it (nothing is read);
+// nothing when there is no regular file of that name.
+std::optional<std::uint64_t> RegularFileSize(const std::string& fileName);
 
+// Every routine below takes regular files only: anything else of the name (a
+// device, a pipe) is refused before it is opened, so that no call blocks on
+// a pipe nobody writes or reads without end from a device. When reason is
+// given, a failure leaves the system's reason in it ("No such file or
+// directory").
 
 // The file's bytes, the first maxBytes of them at most; nothing when it
-// cannot be opened or read, and then, when reason is given, the system's
-// reason in it ("No such file or directory").
+// cannot be opened or read.
 std::optional<std::string> ReadFileBytes(const std::string& fileName,
                                          std::size_t maxBytes = std::numeric_limits<std::size_t>::max(),
                                          std::string* reason = nullptr);
+
+enum class WriteMode {
+    // When the folder takes no new file (a settings file beside an installed
+    // program), the file is written in place, and its old bytes are written
+    // back should the new ones not fit.
+    AllowInPlace,
+    // The file is replaced whole or not at all.
+    AllOrNothing,
+};
+
 // Replaces the file's content by bytes through a temporary file that takes
 // the file's place only once it is complete, so a failure keeps the old file
-// whole (unless the folder allows no temporary file; then the file is
-// written in place). False when anything failed, with the system's reason in
-// reason when given.
-bool WriteFileSafely(const std::string& fileName, std::string_view bytes, std::string* reason = nullptr);
+// whole; the replaced file keeps its permissions. An existing name that is
+// not a regular file, or a file nobody may write (read-only, also for
+// root), is refused untouched. False when anything failed.
+bool WriteFileSafely(const std::string& fileName, std::string_view bytes, std::string* reason = nullptr,
+                     WriteMode mode = WriteMode::AllowInPlace);
+
+// Overwrites an existing regular file in place. A failure never leaves less
+// than the old content: a growth the file system has no room for is refused
+// before the file is touched, and a write that fails part way is undone by
+// writing the old bytes back.
+bool WriteFileInPlace(const std::string& fileName, std::string_view bytes, std::string* reason = nullptr);
+
+// Appends bytes to the file, creating it when missing; the file is opened
+// and closed within the call. A write that fails part way is cut back to the
+// file's old length, so no partial line stays behind.
+bool AppendFileBytes(const std::string& fileName, std::string_view bytes, std::string* reason = nullptr);
+
+// A write past the process's file size limit then fails like any other
+// failed write (the system would otherwise end the process with SIGXFSZ).
+// The program calls this once at start.
+void IgnoreFileSizeLimitSignal();
+
+// The running program's full file name, as the file system spells it.
+// Needs the application object. Qt carries file names as Unicode, decoded
+// from the system's encoding (UTF-8); a folder name with bytes that are no
+// valid UTF-8 cannot be carried, and rather than hand back a different name
+// this raises Error saying so.
+std::string RunningProgramFileName();
 
 }  // namespace orvinel

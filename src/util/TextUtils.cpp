@@ -1,12 +1,9 @@
 #include "TextUtils.h"
 
 #include "Error.h"
+#include "Files.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace orvinel {
 
@@ -100,33 +97,11 @@ std::string NormalizePath(std::string_view path, std::string_view delimiter)
     return normal;
 }
 
-namespace {
-[[noreturn]] void RaiseAppendError(const std::string& fileName, int error)
-{
-    throw Error("Unable to append to file " + fileName + ": " + std::strerror(error));
-}
-}  // namespace
-
 void AppendStringToFile(const std::string& fileName, std::string_view text)
 {
-    const int fd = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
-        RaiseAppendError(fileName, errno);
-    int error = 0;
-    while (!text.empty()) {
-        const ssize_t written = ::write(fd, text.data(), text.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            error = errno;
-            break;
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error != 0)
-        RaiseAppendError(fileName, error);
+    std::string reason;
+    if (!AppendFileBytes(fileName, text, &reason))
+        throw Error("Unable to append to file " + fileName + ": " + reason, reason);
 }
 
 }  // namespace orvinel

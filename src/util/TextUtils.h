@@ -24,8 +24,9 @@ std::string CollapseRepeatedChars(std::string_view text, std::string_view set);
 std::string NormalizePath(std::string_view path, std::string_view delimiter);
 
 // Appends text unchanged to the file, creating it when missing. The file is
-// opened and closed within the call. Raises Error naming the file and the
-// system's reason on any failure.
+// opened and closed within the call; a failed write is cut back to the old
+// length. Raises Error naming the file and the system's reason on any
+// failure, the reason also kept apart in the Error.
 void AppendStringToFile(const std::string& fileName, std::string_view text);
 
 }  // namespace orvinel

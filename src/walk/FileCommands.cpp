@@ -18,7 +18,9 @@ void LogFileEvent(Workspace& ws, const char* message, const std::string& fileNam
 void a4LoadVertexFileExecute(Workspace& ws)
 {
     const auto fileName = ws.OpenDialog.Execute();
-    if (!fileName || !FileExists(*fileName))
+    // Only a name that leads nowhere stops silently; a device or a pipe goes
+    // on to be refused by the load, which never opens it.
+    if (!fileName || !FileOfAnyKindExists(*fileName))
         return;
     LogFileEvent(ws, " Loading vertex file ", *fileName);
     WriteIniString(ws.ConfigPath, "Kesu", "ATGDirectory", ExtractFilePath(*fileName));

@@ -48,7 +48,7 @@ TEST_F(FileCommandsTest, CancelChangesNothing)
 
 TEST_F(FileCommandsTest, ChoicesThatDoNotExistStopSilently)
 {
-    openDialog.answers = {dir.File("missing.atg"), dir.Path(), std::string("/dev/zero")};
+    openDialog.answers = {dir.File("missing.atg"), dir.Path(), dir.File("missing.atg")};
     saveDialog.answers = {dir.File("no/such/folder/walk.c"), std::string("walk.c"), std::string("")};
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(Run(a4LoadVertexFileExecute));

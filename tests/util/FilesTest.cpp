@@ -1,0 +1,246 @@
+#include "util/Error.h"
+#include "util/Files.h"
+#include "util/TextUtils.h"
+#include "util/TextView.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <future>
+
+namespace orvinel {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool IsRoot()
+{
+    return ::geteuid() == 0;
+}
+
+// A pipe nobody reads or writes: opening it blocks until someone does.
+class FifoTest : public ::testing::Test {
+protected:
+    FifoTest() { EXPECT_EQ(::mkfifo(fifo.c_str(), 0666), 0); }
+
+    // Runs call, failing the test (and freeing the call) when it blocks.
+    template <class Fn>
+    auto Unblocked(Fn call)
+    {
+        auto result = std::async(std::launch::async, call);
+        if (result.wait_for(5s) != std::future_status::ready) {
+            ADD_FAILURE() << "blocked on the pipe";
+            // Both ends at once: whoever waits in open() goes on.
+            const int fd = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+            auto value = result.get();
+            ::close(fd);
+            return value;
+        }
+        return result.get();
+    }
+
+    test::TempDir dir;
+    std::string fifo = dir.File("pipe");
+};
+
+TEST_F(FifoTest, NoRoutineOpensAnythingButARegularFile)
+{
+    const std::string link = dir.File("link-to-pipe");
+    ASSERT_EQ(::symlink(fifo.c_str(), link.c_str()), 0);
+    const std::pair<std::string, std::string> cases[] = {
+        {fifo, "Not a regular file"},
+        {link, "Not a regular file"},
+        {"/dev/zero", "Not a regular file"},
+        {dir.Path(), "Is a directory"},
+    };
+    for (const auto& [name, expected] : cases) {
+        std::string reason;
+        EXPECT_FALSE(Unblocked([&] { return ReadFileBytes(name, 100, &reason).has_value(); })) << name;
+        EXPECT_EQ(reason, expected) << name;
+        reason.clear();
+        EXPECT_FALSE(Unblocked([&] { return AppendFileBytes(name, "x", &reason); })) << name;
+        EXPECT_EQ(reason, expected) << name;
+        if (name == "/dev/zero")
+            continue;  // never tried on a real device node: a fault would replace it
+        reason.clear();
+        EXPECT_FALSE(Unblocked([&] { return WriteFileSafely(name, "x", &reason); })) << name;
+        EXPECT_EQ(reason, expected) << name;
+        EXPECT_FALSE(Unblocked([&] { return WriteFileInPlace(name, "x"); })) << name;
+    }
+    EXPECT_FALSE(QFileInfo(QString::fromStdString(fifo)).isFile());
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(link)).isSymLink());
+    EXPECT_TRUE(FileOfAnyKindExists(fifo));
+    EXPECT_TRUE(FileOfAnyKindExists("/dev/zero"));
+    EXPECT_FALSE(FileOfAnyKindExists(dir.Path()));
+    EXPECT_FALSE(FileOfAnyKindExists(dir.File("missing")));
+}
+
+TEST_F(FifoTest, LogFileThatIsAPipeIsAnErrorNotAHang)
+{
+    const bool raised = Unblocked([&] {
+        try {
+            AppendStringToFile(fifo, "line\r\n");
+            return false;
+        } catch (const Error& e) {
+            return e.reason() == "Not a regular file";
+        }
+    });
+    EXPECT_TRUE(raised);
+}
+
+// A device node of the test's own, so that a fault replaces nothing real.
+TEST(WriteFileSafely, LeavesADeviceNodeADevice)
+{
+    if (!IsRoot())
+        GTEST_SKIP() << "making a device node needs root";
+    test::TempDir dir;
+    const std::string node = dir.File("null");
+    ASSERT_EQ(::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    std::string reason;
+    EXPECT_FALSE(WriteFileSafely(node, "x", &reason));
+    EXPECT_EQ(reason, "Not a regular file");
+    struct stat info {};
+    ASSERT_EQ(::lstat(node.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+}
+
+TEST(WriteFileSafely, RefusesReadOnlyFilesAndKeepsTheModeOfOthers)
+{
+    test::TempDir dir;
+    const std::string readOnly = dir.File("read-only.c");
+    test::WriteFile(readOnly, "old");
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+    for (const WriteMode mode : {WriteMode::AllowInPlace, WriteMode::AllOrNothing}) {
+        std::string reason;
+        EXPECT_FALSE(WriteFileSafely(readOnly, "new", &reason, mode));
+        EXPECT_EQ(reason, "Permission denied");
+    }
+    EXPECT_FALSE(WriteFileInPlace(readOnly, "new"));
+    EXPECT_EQ(test::ReadFile(readOnly), "old");
+
+    const std::string file = dir.File("walk.c");
+    test::WriteFile(file, "old");
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    ASSERT_TRUE(WriteFileSafely(file, "new"));
+    EXPECT_EQ(test::ReadFile(file), "new");
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// The in-place write, on a file the size limit lets shrink but not grow.
+TEST(WriteFileInPlace, NeverLeavesLessThanTheOldContent)
+{
+    test::TempDir dir;
+    const std::string file = dir.File("orvinel.ini");
+    const std::string old = "[Main]\r\nLogFile=/var/log/orvinel.log\r\n" + std::string(3000, ';') + "\r\n";
+    struct Case {
+        std::string bytes;
+        bool fits;
+    };
+    const Case cases[] = {
+        {std::string(5000, 'n'), false},  // past the limit: the old bytes come back
+        {std::string(100000, 'n'), false},
+        {"short", true},                  // shrinking needs no room
+        {std::string(4096, 'n'), true},   // up to the limit
+    };
+    for (const auto& c : cases) {
+        test::WriteFile(file, old);
+        std::string reason;
+        bool written = false;
+        {
+            test::FileSizeLimit limit(4096);
+            written = WriteFileInPlace(file, c.bytes, &reason);
+        }
+        EXPECT_EQ(written, c.fits) << c.bytes.size();
+        EXPECT_EQ(test::ReadFile(file), c.fits ? c.bytes : old) << c.bytes.size();
+        if (!c.fits) {
+            EXPECT_EQ(reason, "File too large");
+        }
+    }
+}
+
+// A folder that takes no new file: the temporary file cannot be made there.
+TEST(WriteFileSafely, FolderWithoutNewFilesWritesInPlaceOnlyWhenAllowed)
+{
+    if (IsRoot())
+        GTEST_SKIP() << "root may make files in any folder";
+    test::TempDir dir;
+    const std::string file = dir.File("orvinel.ini");
+    const std::string old(3000, 'o');
+    test::WriteFile(file, old);
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0555), 0);
+    EXPECT_FALSE(WriteFileSafely(file, "new", nullptr, WriteMode::AllOrNothing));
+    EXPECT_EQ(test::ReadFile(file), old);
+    {
+        test::FileSizeLimit limit(4096);
+        EXPECT_FALSE(WriteFileSafely(file, std::string(5000, 'n')));
+    }
+    EXPECT_EQ(test::ReadFile(file), old);
+    EXPECT_TRUE(WriteFileSafely(file, "new"));
+    EXPECT_EQ(test::ReadFile(file), "new");
+    ::chmod(dir.Path().c_str(), 0755);
+}
+
+TEST(AppendFileBytes, FailedAppendCutsTheFileBackToItsOldLength)
+{
+    test::TempDir dir;
+    const std::string log = dir.File("orvinel.log");
+    const std::string old = "15.12.2026 10:20:30 Kesu walk file parser started\r\n";
+    test::WriteFile(log, old);
+    try {
+        test::FileSizeLimit limit(4096);
+        AppendStringToFile(log, std::string(6000, 'x') + "\r\n");
+        ADD_FAILURE() << "the append past the limit went through";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.reason(), "File too large");
+        EXPECT_EQ(std::string(e.what()), "Unable to append to file " + log + ": File too large");
+    }
+    EXPECT_EQ(test::ReadFile(log), old);
+    AppendStringToFile(log, "next\r\n");
+    EXPECT_EQ(test::ReadFile(log), old + "next\r\n");
+}
+
+// The system ends a process that writes past its file size limit unless the
+// signal is ignored; the program ignores it from the start. Run in a child,
+// with the signal's default action, as the program starts.
+TEST(IgnoreFileSizeLimitSignal, AFailedSaveIsReportedAndTheProgramGoesOn)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    test::TempDir dir;
+    const std::string file = dir.File("walk.c");
+    test::WriteFile(file, "old code\r\n");
+    const auto saveOverTheLimit = [&](bool ignoreSignal) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        if (ignoreSignal)
+            IgnoreFileSizeLimitSignal();
+        rlimit limit{4096, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        MemoryTextView code;
+        code.Add(std::string(100000, 'x'));
+        try {
+            code.SaveToFile(file);
+        } catch (const Error& e) {
+            const bool asSpecified = std::string(e.what()) == "Cannot create file " + file;
+            std::_Exit(asSpecified && test::ReadFile(file) == "old code\r\n" ? 0 : 1);
+        }
+        std::_Exit(2);
+    };
+    EXPECT_EXIT(saveOverTheLimit(false), ::testing::KilledBySignal(SIGXFSZ), "");
+    EXPECT_EXIT(saveOverTheLimit(true), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace orvinel
