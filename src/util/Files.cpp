@@ -92,12 +92,12 @@ std::optional<std::string> ReadFileBytes(const std::string& fileName, std::size_
     return bytes;
 }
 
-bool WriteFileSafely(const std::string& fileName, std::string_view bytes, std::string* reason)
+bool WriteFileSafely(const std::string& fileName, std::string_view bytes, std::string* reason, WriteMode mode)
 {
     QSaveFile file(ToQtFileName(fileName));
     // A file the user may write in a folder they may not (a settings file
     // beside an installed program) is written in place.
-    file.setDirectWriteFallback(true);
+    file.setDirectWriteFallback(mode == WriteMode::AllowInPlace);
     // Unbuffered, so that a short write (a full disk, a size limit) shows in
     // write()'s count; a buffered write would lose it in the final flush.
     const bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)

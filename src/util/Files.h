@@ -30,11 +30,18 @@ std::string AbsoluteFileName(const std::string& fileName);
 std::optional<std::string> ReadFileBytes(const std::string& fileName,
                                          std::size_t maxBytes = std::numeric_limits<std::size_t>::max(),
                                          std::string* reason = nullptr);
+// How WriteFileSafely may replace a file.
+enum class WriteMode {
+    AllowInPlace,  // through a temporary file, or in place where the folder allows none
+    AllOrNothing,  // through a temporary file only; a folder that allows none fails the write
+};
+
 // Replaces the file's content by bytes through a temporary file that takes
 // the file's place only once it is complete, so a failure keeps the old file
-// whole (unless the folder allows no temporary file; then the file is
-// written in place). False when anything failed, with the system's reason in
-// reason when given.
-bool WriteFileSafely(const std::string& fileName, std::string_view bytes, std::string* reason = nullptr);
+// whole (with AllowInPlace, unless the folder allows no temporary file; then
+// the file is written in place). False when anything failed, with the
+// system's reason in reason when given.
+bool WriteFileSafely(const std::string& fileName, std::string_view bytes, std::string* reason = nullptr,
+                     WriteMode mode = WriteMode::AllowInPlace);
 
 }  // namespace orvinel
