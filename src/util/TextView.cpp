@@ -115,6 +115,7 @@ void TextView::ReplaceLines(const std::vector<std::string>& pieces)
         size += piece.size() + kLineBreak.size();
     CheckCapacity(size);
     Clear();
+    StoreReserve(size);
     for (const auto& piece : pieces) {
         StoreAppend(piece);
         StoreAppend(kLineBreak);
@@ -136,9 +137,10 @@ void TextView::LoadFromFile(const std::string& fileName)
 
 void TextView::LoadFromBytes(std::string bytes)
 {
-    const std::string text = NormalizeLineBreaks(std::move(bytes));
+    std::string text = NormalizeLineBreaks(std::move(bytes));
     CheckCapacity(text.size());
-    Replace(text);
+    StoreAdopt(std::move(text));
+    ++version_;
     NotifyChange();
 }
 
