@@ -72,11 +72,11 @@ std::unique_ptr<TextView> LoadDump(const std::string& dump, const WalkOptions& o
     return vertices;
 }
 
-// The code text for the dump, and the number of its locators. The dump's
-// text is released as soon as the pieces of code are built (the locators
-// point into it), so that the dump and the whole code are never held at once
-// along with the pieces.
-std::pair<std::string, std::size_t> GenerateCode(std::unique_ptr<TextView> vertices, std::size_t capacity)
+// Rebuilds code from the dump as Generate does, and returns the number of
+// locators. The dump's text is released as soon as the pieces of code are
+// built (the locators point into it), so that the dump and the whole code
+// are never held at once.
+std::size_t GenerateCode(std::unique_ptr<TextView> vertices, TextView& code)
 {
     std::vector<std::string> pieces;
     std::size_t count = 0;
@@ -86,11 +86,8 @@ std::pair<std::string, std::size_t> GenerateCode(std::unique_ptr<TextView> verti
         pieces = WalkCodePieces(locators);
     }
     vertices.reset();
-    MemoryTextView code;
-    code.SetCapacity(capacity);
     code.ReplaceLines(pieces);
-    pieces = {};
-    return {code.Text(), count};
+    return count;
 }
 
 void WalkDump(const std::string& dump, const WalkOptions& options, WalkConsole& console)
@@ -105,10 +102,11 @@ void WalkDump(const std::string& dump, const WalkOptions& options, WalkConsole& 
     if (toFile && !options.force && FileExists(target))
         throw Error(target + " exists; use --force to replace it");
 
-    std::string code;
+    MemoryTextView code;
+    code.SetCapacity(options.capacity);
     std::size_t locators = 0;
     try {
-        std::tie(code, locators) = GenerateCode(LoadDump(dump, options, console), options.capacity);
+        locators = GenerateCode(LoadDump(dump, options, console), code);
     } catch (const Error& e) {
         if (!e.reason().empty())
             throw;
@@ -119,9 +117,9 @@ void WalkDump(const std::string& dump, const WalkOptions& options, WalkConsole& 
 
     std::string reason;
     if (!toFile) {
-        if (!console.WriteOutput(code, &reason))
+        if (!console.WriteOutput(code.View(), &reason))
             throw Error("Cannot write standard output", reason);
-    } else if (!WriteFileSafely(target, code, &reason, WriteMode::AllOrNothing)) {
+    } else if (!WriteFileSafely(target, code.View(), &reason, WriteMode::AllOrNothing)) {
         throw Error("Cannot create file " + target, reason);
     }
     if (!options.quiet)

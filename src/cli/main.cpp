@@ -8,17 +8,8 @@
 #include <string>
 #include <vector>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 int main(int argc, char** argv)
 {
-#ifdef __GLIBC__
-    // Large blocks (the dump, the code) stay separate mappings that go back
-    // to the system when freed, so a released dump makes room for its code.
-    mallopt(M_MMAP_THRESHOLD, 1 << 20);
-#endif
     using orvinel::WalkCommandLine;
     const WalkCommandLine commandLine = orvinel::ParseWalkCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     switch (commandLine.action) {
