@@ -273,6 +273,26 @@ TEST_F(WalkProgramTest, WritesTheCodeBesideTheDumpAndNothingElse)
     EXPECT_EQ(bin.entryList({"orvinel-walk*"}), QStringList{"orvinel-walk"});
 }
 
+// Megabytes of dump and code: the program's large blocks take another way
+// through memory than small ones.
+TEST_F(WalkProgramTest, LargeDumpGivesTheWindowsBytes)
+{
+    std::string dump;
+    for (int i = 0; i < 30000; ++i) {
+        const std::string n = std::to_string(i);
+        dump += kHeader + " walk_" + n + "\r\n  name: walk_" + n + "\n\n  position:\r  " + n + ".5, -" + n +
+                ".25 , " + n + "\r\n";
+    }
+    const std::string big = dir.File("big.atg");
+    test::WriteFile(big, dump);
+    const std::string expected = WindowCode(dir, big);
+    ASSERT_GT(expected.size(), std::size_t{3} << 20);
+    const ProgramRun run = Walk({"big.atg"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "big.atg: 30000 locators -> big.c\n");
+    EXPECT_TRUE(test::ReadFile(dir.File("big.c")) == expected);
+}
+
 TEST_F(WalkProgramTest, ExistingCodeIsKeptWithoutForceAndOthersGoOn)
 {
     test::WriteFile(dir.File("gunboat.c"), "hand-completed");
