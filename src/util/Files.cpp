@@ -31,6 +31,11 @@ bool FileExists(const std::string& fileName)
     return !fileName.empty() && QFileInfo(ToQtFileName(fileName)).isFile();
 }
 
+bool PathExists(const std::string& name)
+{
+    return !name.empty() && QFileInfo::exists(ToQtFileName(name));
+}
+
 bool DirectoryExists(const std::string& dirName)
 {
     return !dirName.empty() && QFileInfo(ToQtFileName(dirName)).isDir();

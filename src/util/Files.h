@@ -15,6 +15,8 @@ QString ToQtFileName(const std::string& name);
 std::string FromQtFileName(const QString& name);
 
 bool FileExists(const std::string& fileName);  // a regular file
+// Anything by that name: a regular file, a folder, a device, a pipe.
+bool PathExists(const std::string& name);
 bool DirectoryExists(const std::string& dirName);
 // Creates the folder with all missing parents; false when that failed.
 bool ForceDirectories(const std::string& dirName);
