@@ -101,6 +101,10 @@ void WalkDump(const std::string& dump, const WalkOptions& options, WalkConsole& 
         throw Error(target + ": the code file would replace its own dump");
     if (toFile && !options.force && FileExists(target))
         throw Error(target + " exists; use --force to replace it");
+    // The write replaces whatever stands under the name: never a device, a
+    // pipe or a folder.
+    if (toFile && PathExists(target) && !FileExists(target))
+        throw Error("Cannot create file " + target, "Not a regular file");
 
     MemoryTextView code;
     code.SetCapacity(options.capacity);

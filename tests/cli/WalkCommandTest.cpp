@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QProcess>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -355,6 +357,15 @@ TEST_F(WalkProgramTest, StandardInputAndOutput)
     EXPECT_EQ(Walk({"-o", "gunboat.atg", "gunboat.atg"}).err,
               "gunboat.atg: the code file would replace its own dump\n");
     EXPECT_EQ(test::ReadFile(dir.File("gunboat.atg")), dump);
+
+    // Not even --force puts a file in the place of a pipe or a device.
+    ASSERT_EQ(::mkfifo(dir.File("pipe.c").c_str(), 0600), 0);
+    const ProgramRun pipe = Walk({"-f", "-o", "pipe.c", "gunboat.atg"});
+    EXPECT_EQ(pipe.status, 1);
+    EXPECT_EQ(pipe.err, "Cannot create file pipe.c: Not a regular file\n");
+    struct stat info {};
+    ASSERT_EQ(::stat(dir.File("pipe.c").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST_F(WalkProgramTest, HelpVersionAndUsageErrors)
