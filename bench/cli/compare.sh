@@ -28,9 +28,12 @@ cmp "$work/ship.c" "$work/awk.c"
 awk -f "$here/walk.awk" "$root/tests/data/gunboat.atg" | cmp - "$root/tests/data/gunboat.c"
 echo "dump: $size bytes; orvinel-walk and walk.awk write the same $(stat -c %s "$work/ship.c") bytes"
 
-# Each writes its code file, as a user would have it.
+# Each writes its code file, as a user would have it. orvinel-walk's file is
+# replaced all or nothing, which includes waiting until it is on the disk;
+# "-o - >" shows the same work without that wait.
 hyperfine --warmup 3 --runs "${RUNS:-20}" --export-csv "$work/times.csv" \
     -n orvinel-walk "'$walk' -q --force '$work/ship.atg'" \
+    -n "orvinel-walk -o -" "'$walk' -q -o - '$work/ship.atg' > '$work/out.c'" \
     -n walk.awk "awk -f '$here/walk.awk' '$work/ship.atg' > '$work/awk.c'" \
     -n "wc -l" "wc -l '$work/ship.atg'"
 
@@ -44,9 +47,9 @@ awk -F, -v peak="$peak" -v size="$size" '
 NR > 1 { name[NR - 1] = $1; wall[$1] = $2 * 1000; cpu[$1] = ($5 + $6) * 1000 }
 END {
     w = "orvinel-walk"; a = "walk.awk"; c = "wc -l"
-    printf "\n%-14s %10s %12s\n", "", "wall ms", "user+sys ms"
-    for (i = 1; i <= 3; i++)
-        printf "%-14s %10.1f %12.1f\n", name[i], wall[name[i]], cpu[name[i]]
+    printf "\n%-18s %10s %12s\n", "", "wall ms", "user+sys ms"
+    for (i = 1; i <= 4; i++)
+        printf "%-18s %10.1f %12.1f\n", name[i], wall[name[i]], cpu[name[i]]
     printf "\nawk / orvinel-walk:   %5.1f times (wall), %5.1f (cpu)   target: at least 10\n",
         wall[a] / wall[w], cpu[a] / cpu[w]
     printf "orvinel-walk / wc -l: %5.1f times (wall), %5.1f (cpu)   target: at most 6\n",
