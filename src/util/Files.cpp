@@ -11,9 +11,16 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <system_error>
 
 namespace orvinel {
+
+namespace {
+// The standard streams' descriptors.
+constexpr int kStandardInput = 0;
+constexpr int kStandardOutput = 1;
+}  // namespace
 
 QString ToQtFileName(const std::string& name)
 {
@@ -38,6 +45,11 @@ bool FileOfAnyKindExists(const std::string& fileName)
         return false;
     const QFileInfo info(ToQtFileName(fileName));
     return info.exists() && !info.isDir();
+}
+
+bool PathExists(const std::string& name)
+{
+    return !name.empty() && QFileInfo::exists(ToQtFileName(name));
 }
 
 bool DirectoryExists(const std::string& dirName)
@@ -139,6 +151,31 @@ std::string WriteFailure(const QFileDevice& file)
     return file.error() == QFileDevice::NoError ? ReasonText(std::errc::io_error) : file.errorString().toStdString();
 }
 
+// Reads up to maxBytes straight into the result, growing it as it fills;
+// expected is what the file is thought to hold (0 when unknown).
+std::optional<std::string> ReadAll(QFile& file, std::size_t maxBytes, std::size_t expected, std::string* reason)
+{
+    constexpr std::size_t kChunk = std::size_t{1} << 20;
+    std::string bytes;
+    std::size_t filled = 0;
+    while (filled < maxBytes) {
+        // One byte more than expected, so that the end is seen without a
+        // further round.
+        const std::size_t room = std::min(maxBytes, std::max(filled + kChunk, expected + 1));
+        bytes.resize(room);
+        const qint64 n = file.read(bytes.data() + filled, static_cast<qint64>(room - filled));
+        if (n < 0) {
+            Fail(reason, file);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        filled += static_cast<std::size_t>(n);
+    }
+    bytes.resize(filled);
+    return bytes;
+}
+
 }  // namespace
 
 std::optional<std::string> ReadFileBytes(const std::string& fileName, std::size_t maxBytes, std::string* reason)
@@ -153,18 +190,25 @@ std::optional<std::string> ReadFileBytes(const std::string& fileName, std::size_
     QFile file(info.filePath());
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return fail(file.errorString().toStdString());
-    std::string bytes;
-    bytes.reserve(std::min(static_cast<std::size_t>(info.size()), maxBytes));
-    char buffer[1 << 16];
-    while (bytes.size() < maxBytes) {
-        const qint64 n = file.read(buffer, static_cast<qint64>(std::min(sizeof buffer, maxBytes - bytes.size())));
-        if (n < 0)
-            return fail(file.errorString().toStdString());
-        if (n == 0)
-            break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
+    return ReadAll(file, maxBytes, static_cast<std::size_t>(info.size()), reason);
+}
+
+std::optional<std::string> ReadStandardInput(std::size_t maxBytes, std::string* reason)
+{
+    QFile in;
+    if (!in.open(kStandardInput, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)) {
+        Fail(reason, in);
+        return std::nullopt;
     }
-    return bytes;
+    return ReadAll(in, maxBytes, 0, reason);
+}
+
+bool WriteStandardOutput(std::string_view bytes, std::string* reason)
+{
+    QFile out;
+    if (!out.open(kStandardOutput, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
+        return Fail(reason, out);
+    return WriteAll(out, bytes) || Fail(reason, WriteFailure(out));
 }
 
 bool WriteFileSafely(const std::string& fileName, std::string_view bytes, std::string* reason, WriteMode mode)

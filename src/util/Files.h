@@ -19,6 +19,8 @@ bool FileExists(const std::string& fileName);  // a regular file
 // Something other than a folder: a regular file, a device, a pipe or a
 // socket. Looked up by name; nothing is opened.
 bool FileOfAnyKindExists(const std::string& fileName);
+// Anything by that name: a regular file, a folder, a device, a pipe.
+bool PathExists(const std::string& name);
 bool DirectoryExists(const std::string& dirName);
 // Creates the folder with all missing parents; false when that failed.
 bool ForceDirectories(const std::string& dirName);
@@ -41,6 +43,11 @@ std::optional<std::uint64_t> RegularFileSize(const std::string& fileName);
 std::optional<std::string> ReadFileBytes(const std::string& fileName,
                                          std::size_t maxBytes = std::numeric_limits<std::size_t>::max(),
                                          std::string* reason = nullptr);
+
+// Standard input read to its end, the first maxBytes of it at most; and
+// bytes written whole to standard output. On failure, the system's reason.
+std::optional<std::string> ReadStandardInput(std::size_t maxBytes, std::string* reason = nullptr);
+bool WriteStandardOutput(std::string_view bytes, std::string* reason = nullptr);
 
 enum class WriteMode {
     // When the folder takes no new file (a settings file beside an installed

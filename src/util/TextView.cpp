@@ -121,6 +121,7 @@ void TextView::ReplaceLines(const std::vector<std::string>& pieces)
     {
         const ProgramChange change(*this);
         Replace({});
+        StoreReserve(size);
         for (const auto& piece : pieces) {
             StoreAppend(piece);
             StoreAppend(kLineBreak);
@@ -145,11 +146,12 @@ void TextView::LoadFromFile(const std::string& fileName)
 
 void TextView::LoadFromBytes(std::string bytes)
 {
-    const std::string text = NormalizeLineBreaks(std::move(bytes));
+    std::string text = NormalizeLineBreaks(std::move(bytes));
     CheckCapacity(text.size());
     {
         const ProgramChange change(*this);
-        Replace(text);
+        StoreAdopt(std::move(text));
+        ++version_;
     }
     NotifyChange();
 }

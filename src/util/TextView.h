@@ -50,6 +50,8 @@ public:
     // The same without a copy; valid until the text next changes.
     std::string_view LineView(int i) const;
     std::string Text() const { return std::string(StoredText()); }
+    // The same without a copy; valid until the text next changes.
+    std::string_view View() const { return StoredText(); }
     // The text's length in bytes.
     std::size_t Length() const { return StoredText().size(); }
     // Replaces the text by the file's bytes, every CR, LF or CR LF made one
@@ -76,6 +78,10 @@ protected:
     // of the whole text), so that a store may treat it as one step.
     virtual void BeginProgramChange() {}
     virtual void EndProgramChange() {}
+    // Replaces the text by one the store may take over without a copy.
+    virtual void StoreAdopt(std::string text) { StoreReplace(text); }
+    // Room for a text of this many bytes, about to be appended.
+    virtual void StoreReserve(std::size_t /*bytes*/) {}
 
     // A subclass calls this whenever its bytes changed behind the rules'
     // back (an edit by the user) ...
@@ -119,6 +125,8 @@ protected:
     std::string_view StoredText() const override { return text_; }
     void StoreReplace(std::string_view text) override { text_.assign(text); }
     void StoreAppend(std::string_view text) override { text_.append(text); }
+    void StoreAdopt(std::string text) override { text_ = std::move(text); }
+    void StoreReserve(std::size_t bytes) override { text_.reserve(bytes); }
 
 private:
     std::string text_;
