@@ -362,25 +362,36 @@ LabelSpace::LabelSpace(const QRectF& area, double cellSize) : area_(area), cell_
     taken_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), false);
 }
 
+LabelSpace::Cells LabelSpace::CellsOf(const QRectF& rect) const
+{
+    const auto cell = [this](double offset, int count) {
+        return static_cast<int>(std::clamp(std::floor(offset / cell_), 0.0, count - 1.0));
+    };
+    return {cell(rect.left() - area_.left(), columns_), cell(rect.top() - area_.top(), rows_),
+            cell(rect.right() - area_.left(), columns_), cell(rect.bottom() - area_.top(), rows_)};
+}
+
 bool LabelSpace::Claim(const QRectF& rect)
 {
     if (!area_.contains(rect))
         return false;
-    const auto cell = [this](double offset, int count) {
-        return std::clamp(static_cast<int>(offset / cell_), 0, count - 1);
-    };
-    const int left = cell(rect.left() - area_.left(), columns_);
-    const int right = cell(rect.right() - area_.left(), columns_);
-    const int top = cell(rect.top() - area_.top(), rows_);
-    const int bottom = cell(rect.bottom() - area_.top(), rows_);
-    for (int row = top; row <= bottom; ++row)
-        for (int column = left; column <= right; ++column)
+    const Cells cells = CellsOf(rect);
+    for (int row = cells.top; row <= cells.bottom; ++row)
+        for (int column = cells.left; column <= cells.right; ++column)
             if (taken_[static_cast<std::size_t>(row) * columns_ + column])
                 return false;
-    for (int row = top; row <= bottom; ++row)
-        for (int column = left; column <= right; ++column)
-            taken_[static_cast<std::size_t>(row) * columns_ + column] = true;
+    Block(rect);
     return true;
+}
+
+void LabelSpace::Block(const QRectF& rect)
+{
+    if (!area_.intersects(rect))
+        return;
+    const Cells cells = CellsOf(rect);
+    for (int row = cells.top; row <= cells.bottom; ++row)
+        for (int column = cells.left; column <= cells.right; ++column)
+            taken_[static_cast<std::size_t>(row) * columns_ + column] = true;
 }
 
 }  // namespace orvinel

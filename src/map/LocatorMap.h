@@ -118,8 +118,16 @@ public:
     // False, claiming nothing, when rect overlaps a claimed rectangle or
     // does not lie wholly inside the area.
     bool Claim(const QRectF& rect);
+    // Marks the cells rect touches inside the area as taken, unchecked: for
+    // what labels must not cover, such as the points.
+    void Block(const QRectF& rect);
 
 private:
+    struct Cells {
+        int left, top, right, bottom;
+    };
+    Cells CellsOf(const QRectF& rect) const;
+
     QRectF area_;
     double cell_;
     int columns_ = 0;

@@ -17,9 +17,13 @@ const QColor kFrame(150, 150, 150);
 const QColor kText(40, 40, 40);
 const QColor kLabel(70, 70, 70);
 const QColor kMark(210, 30, 30);
+const QColor kLabelBackground(255, 255, 255, 220);
 constexpr QRgb kPoint = 0xff1e50a0;  // opaque, as the point layer stores it
 
-constexpr double kDotRadius = 2.3;
+constexpr double kDotRadius = 2.5;
+constexpr double kMarkRadius = 6.5;
+// Grid step, in pixels, of the space numbers are placed in.
+constexpr double kLabelCell = 3;
 constexpr double kTickLength = 4;
 // Widest tick value the left margin is made for.
 constexpr const char* kWidestTickText = "-0.0000000";
@@ -58,6 +62,9 @@ void PaintAxes(QPainter& painter, const QRectF& plot, const MapView& view, Proje
         painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + kTickLength));
         const QString text = QString::fromStdString(tick.text);
         const double width = metrics.horizontalAdvance(text);
+        // A value that would run into the axis name is left out.
+        if (x + width / 2 > plot.right() + 2)
+            continue;
         painter.setPen(kText);
         painter.drawText(QPointF(x - width / 2, plot.bottom() + kTickLength + metrics.ascent() + 1), text);
     }
@@ -144,31 +151,45 @@ void PaintPoints(QPainter& painter, const QRectF& plot, const LocatorMap& map, P
     painter.drawImage(origin, layer);
 }
 
-// Vertex numbers above and right of their points, the marked one first and
-// then in vertex order; a number that would overlap one already placed, or
-// would leave the plot, is left out.
+// Vertex numbers above and right of their points: the marked one first,
+// then in vertex order each that covers neither a number placed before nor
+// another point. Where points crowd, numbers appear as the user zooms in.
 void PaintLabels(QPainter& painter, const QRectF& plot, const LocatorMap& map, Projection projection,
                  const MapView& view, int markedVertex)
 {
     const QFontMetricsF metrics(painter.font());
     const double digit = metrics.horizontalAdvance(QLatin1Char('0'));
     const double height = metrics.height();
-    LabelSpace space(plot, 3);
+    LabelSpace space(plot, kLabelCell);
     painter.setPen(kLabel);
-    const auto place = [&](int vertex) {
-        const auto at = VertexPosition(map, projection, view, plot, vertex);
-        if (!at || !plot.contains(*at))
-            return;
+    const auto place = [&](int vertex, QPointF at) {
         const QString text = QString::number(vertex);
-        const QRectF box(at->x() + kDotRadius, at->y() - kDotRadius - height, digit * text.size() + 2, height);
-        if (space.Claim(box))
-            painter.drawText(QPointF(box.left() + 1, box.top() + metrics.ascent()), text);
+        // A cell's gap from the point, so that its own dot never blocks it.
+        const double offset = (vertex == markedVertex ? kMarkRadius : kDotRadius) + kLabelCell;
+        const QRectF box(at.x() + offset, at.y() - offset - height, digit * text.size() + 2, height);
+        if (!space.Claim(box))
+            return;
+        if (vertex == markedVertex)  // it may stand on other points
+            painter.fillRect(box, kLabelBackground);
+        painter.drawText(QPointF(box.left() + 1, box.top() + metrics.ascent()), text);
     };
-    if (markedVertex >= 0)
-        place(markedVertex);
+    const auto visible = [&](int vertex) {
+        const auto at = VertexPosition(map, projection, view, plot, vertex);
+        return at && plot.contains(*at) ? at : std::nullopt;
+    };
+    if (const auto at = visible(markedVertex))
+        place(markedVertex, *at);
+    std::vector<QPointF> shown;
+    shown.reserve(map.points.size());
+    for (int vertex = 0; vertex < map.LocatorCount(); ++vertex) {
+        const auto at = visible(vertex);
+        shown.push_back(at.value_or(QPointF(-1e9, -1e9)));
+        if (at)
+            space.Block(QRectF(at->x() - kDotRadius, at->y() - kDotRadius, 2 * kDotRadius, 2 * kDotRadius));
+    }
     for (int vertex = 0; vertex < map.LocatorCount(); ++vertex)
-        if (vertex != markedVertex)
-            place(vertex);
+        if (vertex != markedVertex && plot.contains(shown[vertex]))
+            place(vertex, shown[vertex]);
 }
 
 void PaintMark(QPainter& painter, const QRectF& plot, const LocatorMap& map, Projection projection,
@@ -180,7 +201,7 @@ void PaintMark(QPainter& painter, const QRectF& plot, const LocatorMap& map, Pro
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(QPen(kMark, 2));
     painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(*at, 6.5, 6.5);
+    painter.drawEllipse(*at, kMarkRadius, kMarkRadius);
 }
 }  // namespace
 

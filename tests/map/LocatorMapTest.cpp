@@ -286,6 +286,11 @@ TEST(LabelSpace, RefusesOverlapsAndLabelsOutsideTheArea)
     EXPECT_TRUE(space.Claim(QRectF(25, 30, 20, 10)));  // the refused one claimed nothing
     EXPECT_FALSE(space.Claim(QRectF(90, 10, 20, 10)));
     EXPECT_FALSE(space.Claim(QRectF(-1, 40, 5, 5)));
+    // What is blocked (a point) refuses labels too; blocking outside is harmless.
+    space.Block(QRectF(70, 35, 4, 4));
+    space.Block(QRectF(-10, -10, 2, 2));
+    EXPECT_FALSE(space.Claim(QRectF(65, 30, 10, 10)));
+    EXPECT_TRUE(space.Claim(QRectF(80, 30, 10, 10)));
 }
 
 }  // namespace
