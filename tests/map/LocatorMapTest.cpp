@@ -145,6 +145,9 @@ LocatorMap MapOf(const std::vector<std::string>& coordinateLines)
 
 TEST(WidestProjection, PicksThePairThatSpreadsWidest)
 {
+    EXPECT_EQ(ProjectionAxes(Projection::XY), (std::array<int, 2>{0, 1}));
+    EXPECT_EQ(ProjectionAxes(Projection::XZ), (std::array<int, 2>{0, 2}));
+    EXPECT_EQ(ProjectionAxes(Projection::ZY), (std::array<int, 2>{2, 1}));
     EXPECT_EQ(WidestProjection(MapOf({"0,0,0", "10,1,20"})), Projection::XZ);
     EXPECT_EQ(WidestProjection(MapOf({"0,0,0", "1,10,20"})), Projection::ZY);
     EXPECT_EQ(WidestProjection(MapOf({"0,0,0", "5,4,1"})), Projection::XY);

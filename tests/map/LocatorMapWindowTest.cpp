@@ -86,6 +86,13 @@ TEST_F(LocatorMapWindowTest, EachPointIsWhereItsProjectionPutsItAndAClickReports
     // x spreads 14.5, y 4, z 25: x-z is shown first.
     EXPECT_EQ(window->CurrentProjection(), Projection::XZ);
     EXPECT_EQ(CountText(), "5 locators, 1 not drawn");
+    // x grows to the right and z upwards: vertex 1 (x 10, z -5) lies right
+    // of and below vertex 0 (0, 0), vertex 2 (x -4.5, z 20) left and above.
+    const QPointF at0 = ExpectedPosition(0);
+    EXPECT_GT(ExpectedPosition(1).x(), at0.x() + 50);
+    EXPECT_GT(ExpectedPosition(1).y(), at0.y() + 20);
+    EXPECT_LT(ExpectedPosition(2).x(), at0.x() - 20);
+    EXPECT_LT(ExpectedPosition(2).y(), at0.y() - 80);
     QSignalSpy activated(window, &LocatorMapWindow::locatorActivated);
     for (const Projection projection : kProjections) {
         window->SetProjection(projection);
