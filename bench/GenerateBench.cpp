@@ -4,6 +4,7 @@
 //   QScintilla view: a4GenerateCodeFileExecute  vs  LoadFromFile of the dump
 // and the memory a loaded dump and its generated code take.
 
+#include "BenchDump.h"
 #include "util/Files.h"
 #include "editor/ScintillaTextView.h"
 #include "walk/WalkCode.h"
@@ -28,27 +29,8 @@ namespace {
 
 using namespace orvinel;
 
-constexpr int kLocators = 100'000;
-
-// Five lines per locator: the header, three lines of other text and the
-// coordinates four lines after the header.
-std::string MakeDump()
-{
-    std::string dump;
-    dump.reserve(std::size_t{kLocators} * 200);
-    char coordinates[96];
-    for (int i = 0; i < kLocators; ++i) {
-        const std::string n = std::to_string(i);
-        dump.append(kLocatorHeader).append(" walk_locator_").append(n).append("\r\n");
-        dump.append("  Name: walk_locator_").append(n).append("\r\n");
-        dump.append("  Parent: deck_").append(std::to_string(i % 7)).append("|ship_root\r\n");
-        dump.append("  Other: visible 1, locked 0, scale 1.000000\r\n");
-        std::snprintf(coordinates, sizeof coordinates, "  %.6f, %.6f , %.6f\r\n", (i % 2000) * 0.0125 - 12.5,
-                      (i % 37) * -0.25, (i % 911) * 0.125);
-        dump.append(coordinates);
-    }
-    return dump;
-}
+using bench::kLocators;
+using bench::MakeDump;
 
 const std::string& Dump()
 {

@@ -1,0 +1,397 @@
+#include "LocatorMap.h"
+
+#include "util/TextUtils.h"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+
+namespace orvinel {
+
+namespace {
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr std::string_view kVertsArray = "_walk_verts";
+
+bool IsBlank(char c)
+{
+    return static_cast<unsigned char>(c) <= 32;
+}
+
+bool IsIdentifierChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Half the extent of each axis, and its middle, without overflow for values
+// near the largest double.
+double HalfSpan(const LocatorMap& map, int axis)
+{
+    return map.high[axis] * 0.5 - map.low[axis] * 0.5;
+}
+
+double Middle(const LocatorMap& map, int axis)
+{
+    return map.low[axis] * 0.5 + map.high[axis] * 0.5;
+}
+
+// The slot an assignment line writes: optional blanks, an identifier ending
+// in "_walk_verts", "[", the slot, "]" and a "=" that is no "==", with blanks
+// allowed between the parts.
+std::optional<int> AssignedSlot(std::string_view line)
+{
+    std::size_t i = 0;
+    const auto skipBlanks = [&] {
+        while (i < line.size() && IsBlank(line[i]))
+            ++i;
+    };
+    const auto accept = [&](char c) {
+        skipBlanks();
+        if (i >= line.size() || line[i] != c)
+            return false;
+        ++i;
+        return true;
+    };
+    skipBlanks();
+    const std::size_t nameStart = i;
+    while (i < line.size() && IsIdentifierChar(line[i]))
+        ++i;
+    if (!line.substr(nameStart, i - nameStart).ends_with(kVertsArray) || !accept('['))
+        return std::nullopt;
+    skipBlanks();
+    int slot = 0;
+    const auto [end, ec] = std::from_chars(line.data() + i, line.data() + line.size(), slot);
+    if (ec != std::errc() || slot < 0)
+        return std::nullopt;
+    i = static_cast<std::size_t>(end - line.data());
+    if (!accept(']') || !accept('=') || (i < line.size() && line[i] == '='))
+        return std::nullopt;
+    return slot;
+}
+
+// The pixels per unit that show halfSpan either side of the middle in
+// available pixels; nothing when the span is empty or too small to divide by.
+std::optional<double> ScaleFor(double available, double halfSpan)
+{
+    if (!(halfSpan > 0))
+        return std::nullopt;
+    const double scale = available / 2 / halfSpan;  // 2 * halfSpan may overflow
+    if (!std::isfinite(scale) || !(scale > 0))
+        return std::nullopt;
+    return scale;
+}
+}  // namespace
+
+std::optional<double> ParseCoordinate(std::string_view text)
+{
+    double value = 0;
+    const char* last = text.data() + text.size();
+    const auto [end, ec] = std::from_chars(text.data(), last, value);
+    if (end != last || text.empty())
+        return std::nullopt;
+    if (ec == std::errc::result_out_of_range) {
+        // Too small to represent ("1e-400") is zero; too large is no position.
+        const std::size_t exponent = text.find_first_of("eE");
+        if (exponent != std::string_view::npos && text.substr(exponent + 1).starts_with('-'))
+            return text.starts_with('-') ? -0.0 : 0.0;
+        return std::nullopt;
+    }
+    if (ec != std::errc() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+LocatorMap BuildLocatorMap(const std::vector<Locator>& locators)
+{
+    LocatorMap map;
+    map.points.reserve(locators.size());
+    map.low.fill(std::numeric_limits<double>::infinity());
+    map.high.fill(-std::numeric_limits<double>::infinity());
+    for (const Locator& l : locators) {
+        MapPoint point{{kNaN, kNaN, kNaN}, l.headerLine, l.coordinateLine};
+        const auto x = ParseCoordinate(l.x);
+        const auto y = x ? ParseCoordinate(l.y) : std::nullopt;
+        const auto z = y ? ParseCoordinate(l.z) : std::nullopt;
+        if (z) {
+            point.position = {*x, *y, *z};
+            for (int axis = 0; axis < 3; ++axis) {
+                map.low[axis] = std::min(map.low[axis], point.position[axis]);
+                map.high[axis] = std::max(map.high[axis], point.position[axis]);
+            }
+        } else {
+            ++map.notDrawn;
+        }
+        map.points.push_back(point);
+    }
+    if (map.DrawnCount() == 0) {
+        map.low.fill(0);
+        map.high.fill(0);
+    }
+    return map;
+}
+
+LocatorMap BuildLocatorMap(const TextView& vertices)
+{
+    return BuildLocatorMap(ScanLocators(vertices));
+}
+
+std::string LocatorCountText(const LocatorMap& map)
+{
+    const int count = map.LocatorCount();
+    if (count == 0)
+        return "No locators";
+    std::string text = std::to_string(count) + (count == 1 ? " locator" : " locators");
+    if (map.notDrawn > 0)
+        text += ", " + std::to_string(map.notDrawn) + " not drawn";
+    return text;
+}
+
+int LocatorAtLine(const LocatorMap& map, int line)
+{
+    // Headers rise with the vertex number and no locator's lines hold
+    // another's header, so the candidate is the last header at or above line.
+    const auto after = std::upper_bound(map.points.begin(), map.points.end(), line,
+                                        [](int l, const MapPoint& p) { return l < p.headerLine; });
+    if (after == map.points.begin() || line > std::prev(after)->coordinateLine)
+        return -1;
+    return static_cast<int>(std::prev(after) - map.points.begin());
+}
+
+int VertexOfCodeLine(std::string_view line)
+{
+    const auto slot = AssignedSlot(line);
+    return slot ? *slot / 3 : -1;
+}
+
+int FirstAssignmentLine(const TextView& code, int vertex)
+{
+    if (vertex < 0 || vertex > std::numeric_limits<int>::max() / 3)
+        return -1;
+    const int lines = code.Count();
+    for (int i = 0; i < lines; ++i) {
+        const std::string_view line = code.LineView(i);
+        if (line.find(kVertsArray) == std::string_view::npos)
+            continue;
+        if (AssignedSlot(line) == 3 * vertex)
+            return i;
+    }
+    return -1;
+}
+
+std::array<std::string_view, 3> SpelledCoordinates(std::string_view coordinateLine)
+{
+    return {TrimBlanksView(DelimitedFieldView(coordinateLine, ",", 1)),
+            TrimBlanksView(DelimitedFieldView(coordinateLine, ",", 2)),
+            TrimBlanksView(DelimitedFieldView(coordinateLine, ",", 3))};
+}
+
+std::array<int, 2> ProjectionAxes(Projection projection)
+{
+    switch (projection) {
+    case Projection::XZ:
+        return {0, 2};
+    case Projection::ZY:
+        return {2, 1};
+    case Projection::XY:
+        break;
+    }
+    return {0, 1};
+}
+
+char AxisName(int axis)
+{
+    return static_cast<char>('x' + axis);
+}
+
+Projection WidestProjection(const LocatorMap& map)
+{
+    if (map.DrawnCount() == 0)
+        return Projection::XY;
+    std::array<double, 3> half{};
+    for (int axis = 0; axis < 3; ++axis)
+        half[axis] = HalfSpan(map, axis);
+    const double widest = *std::max_element(half.begin(), half.end());
+    if (!(widest > 0))
+        return Projection::XY;
+    // Compared relative to the widest axis, so areas of huge spans stay finite.
+    Projection best = Projection::XY;
+    double bestArea = -1;
+    double bestExtent = -1;
+    for (const Projection p : kProjections) {
+        const auto [h, v] = ProjectionAxes(p);
+        const double area = (half[h] / widest) * (half[v] / widest);
+        const double extent = half[h] / widest + half[v] / widest;
+        if (area > bestArea || (area == bestArea && extent > bestExtent)) {
+            best = p;
+            bestArea = area;
+            bestExtent = extent;
+        }
+    }
+    return best;
+}
+
+MapView FitView(const LocatorMap& map, Projection projection, const QRectF& plot, double margin)
+{
+    const auto [h, v] = ProjectionAxes(projection);
+    const double width = std::max(plot.width() - 2 * margin, 1.0);
+    const double height = std::max(plot.height() - 2 * margin, 1.0);
+    MapView view{Middle(map, h), Middle(map, v), 1};
+    const auto byWidth = ScaleFor(width, HalfSpan(map, h));
+    const auto byHeight = ScaleFor(height, HalfSpan(map, v));
+    if (byWidth && byHeight)
+        view.scale = std::min(*byWidth, *byHeight);
+    else if (byWidth || byHeight)
+        view.scale = byWidth ? *byWidth : *byHeight;
+    else {
+        // One point, or all in one place: a small square around it.
+        const double half = 0.1 * std::max({1.0, std::abs(view.centerH), std::abs(view.centerV)});
+        view.scale = ScaleFor(std::min(width, height), half).value_or(1);
+    }
+    return view;
+}
+
+MapView ZoomedView(const MapView& view, const QRectF& plot, QPointF anchor, double scale)
+{
+    if (!std::isfinite(scale) || !(scale > 0))
+        return view;
+    const QPointF offset = anchor - plot.center();
+    MapView zoomed = view;
+    zoomed.centerH += offset.x() / view.scale - offset.x() / scale;
+    zoomed.centerV -= offset.y() / view.scale - offset.y() / scale;
+    zoomed.scale = scale;
+    return zoomed;
+}
+
+MapView PannedView(const MapView& view, QPointF delta)
+{
+    MapView panned = view;
+    panned.centerH -= delta.x() / view.scale;
+    panned.centerV += delta.y() / view.scale;
+    return panned;
+}
+
+QPointF ToScreen(const MapView& view, const QRectF& plot, double h, double v)
+{
+    // The difference first keeps precision when zoomed in far; products
+    // first keep it finite for spans near the largest double.
+    double dh = (h - view.centerH) * view.scale;
+    if (!std::isfinite(dh))
+        dh = h * view.scale - view.centerH * view.scale;
+    double dv = (v - view.centerV) * view.scale;
+    if (!std::isfinite(dv))
+        dv = v * view.scale - view.centerV * view.scale;
+    return plot.center() + QPointF(dh, -dv);
+}
+
+std::optional<QPointF> VertexPosition(const LocatorMap& map, Projection projection, const MapView& view,
+                                      const QRectF& plot, int vertex)
+{
+    if (vertex < 0 || vertex >= map.LocatorCount() || !map.points[vertex].Drawn())
+        return std::nullopt;
+    const auto [h, v] = ProjectionAxes(projection);
+    const auto& position = map.points[vertex].position;
+    return ToScreen(view, plot, position[h], position[v]);
+}
+
+int HitTest(const LocatorMap& map, Projection projection, const MapView& view, const QRectF& plot, QPointF pos,
+            double radius)
+{
+    const auto [h, v] = ProjectionAxes(projection);
+    int best = -1;
+    double bestDistance = radius * radius;
+    for (int vertex = 0; vertex < map.LocatorCount(); ++vertex) {
+        const MapPoint& p = map.points[vertex];
+        if (!p.Drawn())
+            continue;
+        const QPointF d = ToScreen(view, plot, p.position[h], p.position[v]) - pos;
+        const double distance = d.x() * d.x() + d.y() * d.y();
+        if (distance < bestDistance || (best < 0 && distance <= bestDistance)) {
+            best = vertex;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+std::vector<AxisTick> AxisTicks(double low, double high, int maxTicks)
+{
+    std::vector<AxisTick> ticks;
+    const double span = high - low;
+    if (maxTicks < 1 || !std::isfinite(span) || !(span > 0))
+        return ticks;
+    const double rough = span / maxTicks;
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    double step = 10 * power;
+    for (const double factor : {1.0, 2.0, 5.0})
+        if (factor * power >= rough) {
+            step = factor * power;
+            break;
+        }
+    if (!std::isfinite(step) || !(step > 0))
+        return ticks;
+
+    // Fixed decimals for everyday magnitudes, otherwise enough significant
+    // digits to tell one tick from the next.
+    const int stepExponent = static_cast<int>(std::floor(std::log10(step) + 1e-9));
+    const double largest = std::max(std::abs(low), std::abs(high));
+    const bool fixed = largest < 1e6 && stepExponent >= -5;
+    const int precision = fixed ? std::max(0, -stepExponent)
+                                : std::clamp(static_cast<int>(std::floor(std::log10(largest))) - stepExponent + 1, 1, 17);
+    const double first = std::ceil(low / step);
+    // Bounded by the tick count, and far from zero where first + i equals first,
+    // neighbours that coincide are dropped, so nothing can run on.
+    for (int i = 0; i <= maxTicks + 1; ++i) {
+        double value = (first + i) * step;
+        if (value > high)
+            break;
+        if (value == 0)
+            value = 0;  // no "-0"
+        if (!ticks.empty() && !(value > ticks.back().value))
+            continue;
+        char text[64];
+        const auto result = fixed ? std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, precision)
+                                  : std::to_chars(text, text + sizeof text, value, std::chars_format::general, precision);
+        ticks.push_back({value, std::string(text, result.ptr)});
+    }
+    return ticks;
+}
+
+LabelSpace::LabelSpace(const QRectF& area, double cellSize) : area_(area), cell_(std::max(cellSize, 1.0))
+{
+    columns_ = std::max(1, static_cast<int>(std::ceil(area.width() / cell_)));
+    rows_ = std::max(1, static_cast<int>(std::ceil(area.height() / cell_)));
+    taken_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), false);
+}
+
+LabelSpace::Cells LabelSpace::CellsOf(const QRectF& rect) const
+{
+    const auto cell = [this](double offset, int count) {
+        return static_cast<int>(std::clamp(std::floor(offset / cell_), 0.0, count - 1.0));
+    };
+    return {cell(rect.left() - area_.left(), columns_), cell(rect.top() - area_.top(), rows_),
+            cell(rect.right() - area_.left(), columns_), cell(rect.bottom() - area_.top(), rows_)};
+}
+
+bool LabelSpace::Claim(const QRectF& rect)
+{
+    if (!area_.contains(rect))
+        return false;
+    const Cells cells = CellsOf(rect);
+    for (int row = cells.top; row <= cells.bottom; ++row)
+        for (int column = cells.left; column <= cells.right; ++column)
+            if (taken_[static_cast<std::size_t>(row) * columns_ + column])
+                return false;
+    Block(rect);
+    return true;
+}
+
+void LabelSpace::Block(const QRectF& rect)
+{
+    if (!area_.intersects(rect))
+        return;
+    const Cells cells = CellsOf(rect);
+    for (int row = cells.top; row <= cells.bottom; ++row)
+        for (int column = cells.left; column <= cells.right; ++column)
+            taken_[static_cast<std::size_t>(row) * columns_ + column] = true;
+}
+
+}  // namespace orvinel

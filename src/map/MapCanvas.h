@@ -1,0 +1,71 @@
+#pragma once
+
+#include "LocatorMap.h"
+
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+namespace orvinel {
+
+// The drawing area of the locator map: paints a LocatorMap, zooms with the
+// wheel around the pointer, pans by dragging and reports a click on a point.
+// Until the user zooms or pans, the view follows the map and the widget's
+// size so that every point stays in sight.
+class MapCanvas : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit MapCanvas(QWidget* parent = nullptr);
+
+    // The map to show; it must outlive the canvas or be replaced first.
+    void SetMap(const LocatorMap* map);
+    void SetProjection(Projection projection);
+    Projection CurrentProjection() const { return projection_; }
+    // Shows every point again, and follows the map from now on.
+    void Fit();
+    bool IsFitted() const { return fitted_; }
+    MapView CurrentView() const { return view_; }
+    QRectF PlotArea() const;
+    // The point under pos (canvas coordinates), or -1.
+    int VertexAt(QPointF pos) const;
+    void MarkVertex(int vertex);
+    int MarkedVertex() const { return marked_; }
+    // The tooltip text of a vertex.
+    void SetHoverText(std::function<QString(int vertex)> hoverText) { hoverText_ = std::move(hoverText); }
+    // Draws what the canvas shows onto any painter, in canvas coordinates.
+    void Render(QPainter& painter) const;
+
+signals:
+    void pointClicked(int vertex);
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    MapView FittedView() const;
+    void ShowTip(const QPoint& pos, const QPoint& globalPos);
+
+    const LocatorMap* map_ = nullptr;
+    Projection projection_ = Projection::XY;
+    MapView view_;
+    bool fitted_ = true;
+    int marked_ = -1;
+    std::function<QString(int)> hoverText_;
+    // Pointer press: where, and the view then; a press becomes a drag once
+    // it has moved far enough, else its release is a click.
+    QPoint pressPos_;
+    MapView pressView_;
+    bool pressed_ = false;
+    bool dragging_ = false;
+};
+
+}  // namespace orvinel

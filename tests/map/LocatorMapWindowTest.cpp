@@ -1,0 +1,301 @@
+#include "map/LocatorMapWindow.h"
+
+#include "MapDump.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QToolTip>
+#include <QWheelEvent>
+
+#include <array>
+
+namespace orvinel {
+namespace {
+
+// A small dump with known coordinates; vertex 3 has none that are numbers.
+const std::vector<std::string> kCoordinates = {"0, 0, 0", "10, 2, -5", "-4.5, 1e-3 ,20", "abc, 1, 1", "3,  4 , 12"};
+const std::array<double, 3> kPositions[] = {{0, 0, 0}, {10, 2, -5}, {-4.5, 1e-3, 20}, {0, 0, 0}, {3, 4, 12}};
+constexpr int kNotDrawn = 3;
+
+class LocatorMapWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mainWindow.resize(800, 600);
+        vertices.LoadFromBytes(test::MapDump(kCoordinates));
+        window = new LocatorMapWindow(vertices, chooser, report, &mainWindow);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        canvas = window->findChild<QWidget*>("mapCanvas");
+        ASSERT_NE(canvas, nullptr);
+    }
+
+    // Where the projection puts vertex k, from its known coordinates.
+    QPointF ExpectedPosition(int k) const
+    {
+        const auto [h, v] = ProjectionAxes(window->CurrentProjection());
+        return ToScreen(window->CurrentView(), window->PlotArea(), kPositions[k][h], kPositions[k][v]);
+    }
+
+    QString CountText() const { return window->findChild<QLabel*>("countLabel")->text(); }
+
+    void Load(const std::vector<std::string>& coordinateLines)
+    {
+        vertices.LoadFromBytes(test::MapDump(coordinateLines));
+        window->Refresh();
+    }
+
+    void SendMouse(QEvent::Type type, QPointF pos, Qt::MouseButtons buttons)
+    {
+        QMouseEvent event(type, pos, canvas->mapToGlobal(pos), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &event);
+    }
+
+    QWidget mainWindow;
+    MemoryTextView vertices;
+    test::FakeChooser chooser;
+    test::RecordingReport report;
+    LocatorMapWindow* window = nullptr;  // owned by mainWindow
+    QWidget* canvas = nullptr;
+};
+
+TEST_F(LocatorMapWindowTest, IsANamedToolWindowAboveItsParent)
+{
+    EXPECT_EQ(window->windowTitle(), "Locator map");
+    EXPECT_EQ(window->parentWidget(), &mainWindow);
+    EXPECT_EQ(window->windowType(), Qt::Tool);
+    EXPECT_FALSE(window->isModal());
+    for (const char* name : {"projectionChooser", "fitButton", "saveImageButton", "countLabel"})
+        EXPECT_NE(window->findChild<QWidget*>(name), nullptr) << name;
+    EXPECT_EQ(window->findChild<QToolButton*>("fitButton")->text(), "Fit");
+    EXPECT_EQ(window->findChild<QToolButton*>("saveImageButton")->text(), "Save image...");
+}
+
+TEST_F(LocatorMapWindowTest, EachPointIsWhereItsProjectionPutsItAndAClickReportsItsLines)
+{
+    // x spreads 14.5, y 4, z 25: x-z is shown first.
+    EXPECT_EQ(window->CurrentProjection(), Projection::XZ);
+    EXPECT_EQ(CountText(), "5 locators, 1 not drawn");
+    // x grows to the right and z upwards: vertex 1 (x 10, z -5) lies right
+    // of and below vertex 0 (0, 0), vertex 2 (x -4.5, z 20) left and above.
+    const QPointF at0 = ExpectedPosition(0);
+    EXPECT_GT(ExpectedPosition(1).x(), at0.x() + 50);
+    EXPECT_GT(ExpectedPosition(1).y(), at0.y() + 20);
+    EXPECT_LT(ExpectedPosition(2).x(), at0.x() - 20);
+    EXPECT_LT(ExpectedPosition(2).y(), at0.y() - 80);
+    QSignalSpy activated(window, &LocatorMapWindow::locatorActivated);
+    for (const Projection projection : kProjections) {
+        window->SetProjection(projection);
+        for (int k = 0; k < 5; ++k) {
+            if (k == kNotDrawn)
+                continue;
+            const QPointF at = ExpectedPosition(k);
+            ASSERT_TRUE(window->PlotArea().contains(at)) << k;
+            EXPECT_EQ(window->VertexAt(at), k);
+            activated.clear();
+            QTest::mouseClick(canvas, Qt::LeftButton, {}, at.toPoint());
+            ASSERT_EQ(activated.size(), 1) << k;
+            EXPECT_EQ(activated[0], (QList<QVariant>{k, test::HeaderLine(k), test::HeaderLine(k) + 4}));
+            EXPECT_EQ(window->MarkedVertex(), k);
+        }
+    }
+    // Nothing is hit away from the points, and a click there reports nothing.
+    const QPoint corner = window->PlotArea().topLeft().toPoint() + QPoint(2, 2);
+    EXPECT_EQ(window->VertexAt(corner), -1);
+    activated.clear();
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, corner);
+    EXPECT_EQ(activated.size(), 0);
+}
+
+TEST_F(LocatorMapWindowTest, PicturesThePointsWhereTheyAreAndRingsTheMarkedOne)
+{
+    window->MarkVertex(4);
+    const QImage image = window->RenderImage();
+    EXPECT_GE(image.width(), window->width());
+    EXPECT_GE(image.height(), window->height());
+    const qreal ratio = image.devicePixelRatio();
+    for (const int k : {0, 1, 2, 4})
+        EXPECT_EQ(image.pixel((ExpectedPosition(k) * ratio).toPoint()), qRgb(0x1e, 0x50, 0xa0)) << k;
+    // The ring around 4 is red on its left; 1 has none.
+    const auto reddish = [&](QPointF at) {
+        const QColor c = image.pixelColor((at * ratio).toPoint());
+        return c.red() > 150 && c.green() < 100 && c.blue() < 100;
+    };
+    EXPECT_TRUE(reddish(ExpectedPosition(4) - QPointF(6.5, 0)));
+    EXPECT_FALSE(reddish(ExpectedPosition(1) - QPointF(6.5, 0)));
+}
+
+TEST_F(LocatorMapWindowTest, HoverShowsTheDumpsSpellingAndTheHeadersLineNumber)
+{
+    const QString expected = "Vertex 2\nx = -4.5\ny = 1e-3\nz = 20\nHeader on line " +
+                             QString::number(test::HeaderLine(2) + 1);
+    EXPECT_EQ(window->HoverText(2), expected);
+    const QPoint at = ExpectedPosition(2).toPoint();
+    QHelpEvent help(QEvent::ToolTip, at, canvas->mapToGlobal(at));
+    QApplication::sendEvent(canvas, &help);
+    EXPECT_EQ(QToolTip::text(), expected);
+    QToolTip::hideText();
+}
+
+TEST_F(LocatorMapWindowTest, WheelZoomsAroundThePointerDragPansAndHomeFits)
+{
+    const MapView fitted = window->CurrentView();
+    const QPointF at = ExpectedPosition(1);
+    QWheelEvent wheel(at, canvas->mapToGlobal(at), {}, {0, 240}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(canvas, &wheel);
+    EXPECT_DOUBLE_EQ(window->CurrentView().scale, fitted.scale * 1.25 * 1.25);
+    EXPECT_NEAR(ExpectedPosition(1).x(), at.x(), 1e-6);
+    EXPECT_NEAR(ExpectedPosition(1).y(), at.y(), 1e-6);
+
+    // A drag moves the points with the pointer and is no click.
+    QSignalSpy activated(window, &LocatorMapWindow::locatorActivated);
+    const QPointF before = ExpectedPosition(0);
+    SendMouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
+    SendMouse(QEvent::MouseMove, at + QPointF(20, 10), Qt::LeftButton);
+    SendMouse(QEvent::MouseMove, at + QPointF(40, 30), Qt::LeftButton);
+    SendMouse(QEvent::MouseButtonRelease, at + QPointF(40, 30), Qt::NoButton);
+    EXPECT_EQ(activated.size(), 0);
+    EXPECT_NEAR(ExpectedPosition(0).x(), before.x() + 40, 1e-6);
+    EXPECT_NEAR(ExpectedPosition(0).y(), before.y() + 30, 1e-6);
+
+    // Zoom stays within bounds however far the wheel turns.
+    for (int i = 0; i < 200; ++i) {
+        QWheelEvent out(at, canvas->mapToGlobal(at), {}, {0, -1200}, Qt::NoButton, Qt::NoModifier,
+                        Qt::NoScrollPhase, false);
+        QApplication::sendEvent(canvas, &out);
+    }
+    EXPECT_GT(window->CurrentView().scale, 0);
+    EXPECT_NO_THROW(window->RenderImage());
+
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    canvas->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+    EXPECT_EQ(window->CurrentView().scale, fitted.scale);
+    EXPECT_EQ(window->CurrentView().centerH, fitted.centerH);
+    EXPECT_EQ(window->CurrentView().centerV, fitted.centerV);
+}
+
+TEST_F(LocatorMapWindowTest, ClosingAndOpeningAgainKeepsTheView)
+{
+    const QPointF at = ExpectedPosition(1);
+    QWheelEvent wheel(at, canvas->mapToGlobal(at), {}, {0, 120}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(canvas, &wheel);
+    window->SetProjection(Projection::ZY);
+    QApplication::sendEvent(canvas, &wheel);
+    const MapView view = window->CurrentView();
+    window->close();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_EQ(window->CurrentProjection(), Projection::ZY);
+    EXPECT_EQ(window->CurrentView().scale, view.scale);
+    EXPECT_EQ(window->CurrentView().centerH, view.centerH);
+}
+
+TEST_F(LocatorMapWindowTest, TheUsersProjectionStaysAcrossNewDumps)
+{
+    auto* chooserBox = window->findChild<QComboBox*>("projectionChooser");
+    EXPECT_EQ(chooserBox->currentText(), "x-z");
+    const int xy = chooserBox->findText("x-y");
+    chooserBox->setCurrentIndex(xy);
+    emit chooserBox->activated(xy);
+    EXPECT_EQ(window->CurrentProjection(), Projection::XY);
+    Load({});
+    Load({"0,0,0", "1,10,20"});
+    EXPECT_EQ(window->CurrentProjection(), Projection::XY);
+}
+
+TEST_F(LocatorMapWindowTest, FollowsTheVertexViewOncePausedOrShown)
+{
+    vertices.LoadFromBytes(test::MapDump({"1,2,3"}));
+    window->VerticesChanged();
+    EXPECT_EQ(window->Map().LocatorCount(), 5);  // typing stays instant
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->Map().LocatorCount() == 1; }, 3000));
+    EXPECT_EQ(CountText(), "1 locator");
+
+    window->hide();
+    vertices.LoadFromBytes(test::MapDump({"1,2,3", "4,5,6"}));
+    window->VerticesChanged();
+    QTest::qWait(400);
+    EXPECT_EQ(window->Map().LocatorCount(), 1);  // no work while hidden
+    window->show();
+    EXPECT_EQ(window->Map().LocatorCount(), 2);
+    EXPECT_EQ(CountText(), "2 locators");
+}
+
+TEST_F(LocatorMapWindowTest, BadInputIsShownWithoutFailing)
+{
+    Load({});
+    EXPECT_EQ(CountText(), "No locators");
+    EXPECT_EQ(window->VertexAt(window->PlotArea().center()), -1);
+    EXPECT_NO_THROW(window->RenderImage());
+
+    Load({"nan, 1, 2", "inf, 0, 0", "1e400, 1, 1", "1, 2", ""});
+    EXPECT_EQ(CountText(), "5 locators, 5 not drawn");
+    EXPECT_NO_THROW(window->RenderImage());
+
+    // One locator, or all in one place: centred.
+    for (const auto& dump : std::vector<std::vector<std::string>>{{"5, 6, 7"}, {"5,6,7", "5,6,7", "5,6,7"}}) {
+        Load(dump);
+        for (const Projection p : kProjections) {
+            window->SetProjection(p);
+            const QPointF at =
+                *VertexPosition(window->Map(), p, window->CurrentView(), window->PlotArea(), 0);
+            EXPECT_NEAR(at.x(), window->PlotArea().center().x(), 1e-9);
+            EXPECT_NEAR(at.y(), window->PlotArea().center().y(), 1e-9);
+            EXPECT_EQ(window->VertexAt(at), 0);
+        }
+        EXPECT_NO_THROW(window->RenderImage());
+    }
+
+    // Spans of 1e30 still fit.
+    Load({"-1e30, 0, 1e30", "1e30, 1e30, -1e30", "0, -1e30, 0"});
+    for (const Projection p : kProjections) {
+        window->SetProjection(p);
+        for (int k = 0; k < 3; ++k) {
+            const QPointF at = *VertexPosition(window->Map(), p, window->CurrentView(), window->PlotArea(), k);
+            EXPECT_TRUE(window->PlotArea().contains(at)) << k;
+            EXPECT_EQ(window->VertexAt(at), k);
+        }
+    }
+    EXPECT_NO_THROW(window->RenderImage());
+    EXPECT_TRUE(report.messages.empty());
+}
+
+TEST_F(LocatorMapWindowTest, SaveImageWritesAPngOfTheViewOrReportsWhyNot)
+{
+    test::TempDir dir;
+    auto* save = window->findChild<QAction*>("a4MapSaveImage");
+    ASSERT_NE(save, nullptr);
+    chooser.answers = {dir.File("map.png")};
+    save->trigger();
+    QImage saved;
+    ASSERT_TRUE(saved.load(QString::fromStdString(dir.File("map.png")), "PNG"));
+    EXPECT_GE(saved.width(), window->width());
+    EXPECT_GE(saved.height(), window->height());
+
+    save->trigger();  // cancelled: nothing written, nothing reported
+    EXPECT_EQ(chooser.shown, 2);
+    EXPECT_TRUE(report.messages.empty());
+
+    const std::string bad = dir.File("missing/map.png");
+    chooser.answers = {bad};
+    save->trigger();
+    EXPECT_EQ(report.messages, std::vector<std::string>{"Cannot create file " + bad});
+    EXPECT_FALSE(report.reasons.front().empty());
+}
+
+}  // namespace
+}  // namespace orvinel
