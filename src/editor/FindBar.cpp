@@ -143,7 +143,9 @@ void FindBar::Open(SearchTarget* target, bool replacing)
         part->setVisible(replacing);
     if (target_) {
         const auto [from, to] = target_->Selection();
-        const std::string_view selected = target_->Bytes().substr(from, to - from);
+        const std::string_view bytes = target_->Bytes();
+        const std::string_view selected =
+            from <= to && to <= bytes.size() ? bytes.substr(from, to - from) : std::string_view();
         if (IsSearchTerm(selected))
             findField_->setText(QString::fromLatin1(selected.data(), static_cast<qsizetype>(selected.size())));
     }
