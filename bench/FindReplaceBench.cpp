@@ -86,8 +86,8 @@ void BM_Generate(benchmark::State& state)
     }
 }
 
-// The last declaration is found from the start: the whole code is read as
-// Latin-1 for the expression.
+// One step to the function head near the start: nearly all of it is reading
+// the whole code as Latin-1 for the expression.
 void BM_FindNextRegularExpression(benchmark::State& state)
 {
     const TextSearch search("^void \\w+", {.regularExpression = true});
