@@ -1,8 +1,11 @@
 #pragma once
 
+#include "util/ErrorReport.h"
+#include "util/FileChooser.h"
 #include "walk/LocatorScan.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace orvinel::bench {
@@ -29,5 +32,19 @@ inline std::string MakeDump()
     }
     return dump;
 }
+
+// A dialog that is always cancelled and a report that drops its errors: the
+// benchmarks run commands without a window.
+class NoChooser : public FileChooser {
+public:
+    void SetInitialDir(const std::string&) override {}
+    void SetFileName(const std::string&) override {}
+    std::optional<std::string> Execute() override { return std::nullopt; }
+};
+
+class NoReport : public ErrorReport {
+public:
+    void Show(const std::string&, const std::string&) override {}
+};
 
 }  // namespace orvinel::bench

@@ -40,25 +40,13 @@ const std::string& Dump()
 
 std::string dumpFile;  // Dump() written to a temporary file, set in main()
 
-class NoChooser : public FileChooser {
-public:
-    void SetInitialDir(const std::string&) override {}
-    void SetFileName(const std::string&) override {}
-    std::optional<std::string> Execute() override { return std::nullopt; }
-};
-
-class NoReport : public ErrorReport {
-public:
-    void Show(const std::string&, const std::string&) override {}
-};
-
 // The documents of a window with the vertex and code views of type View.
 template <class View>
 struct Documents {
     MemoryTextView log, doku;
     View vertex, code;
-    NoChooser openDialog, saveDialog;
-    NoReport report;
+    bench::NoChooser openDialog, saveDialog;
+    bench::NoReport report;
     Workspace ws{log, vertex, code, doku, openDialog, saveDialog, report,
                  [] { return std::string("15.12.2026 10:20:30"); }};
 };

@@ -1,0 +1,169 @@
+#include "editor/FindReplace.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace orvinel {
+namespace {
+
+constexpr SearchOptions kPlain{};
+constexpr SearchOptions kCase{.matchCase = true};
+constexpr SearchOptions kWord{.wholeWord = true};
+constexpr SearchOptions kRegex{.regularExpression = true};
+constexpr SearchOptions kRegexCase{.matchCase = true, .regularExpression = true};
+constexpr SearchOptions kRegexWord{.wholeWord = true, .regularExpression = true};
+
+std::string SearchErrorOf(auto&& fn)
+{
+    try {
+        fn();
+    } catch (const SearchError& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+TEST(TextSearchTest, FindsByTheOptionsFromTheSelectionOnwardsAndWraps)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string pattern;
+        SearchOptions options;
+        TextRange current;
+        bool forward;
+        std::optional<FoundMatch> found;
+    };
+    const Case cases[] = {
+        {"any case", "a GUNBOATX b", "gunboatx", kPlain, {}, true, FoundMatch{{2, 10}}},
+        {"match case", "GUNBOATX gunboatx", "gunboatx", kCase, {}, true, FoundMatch{{9, 17}}},
+        {"Latin-1 letters fold", "x \xC9T\xC9", "\xE9t\xE9", kPlain, {}, true, FoundMatch{{2, 5}}},
+        {"whole word", "Gunboatx_walk Gunboatx", "Gunboatx", kWord, {}, true, FoundMatch{{14, 22}}},
+        {"a Latin-1 letter is part of a word", "\xE9x x", "x", kWord, {}, true, FoundMatch{{3, 4}}},
+        {"next starts at the selection's end", "ab ab ab", "ab", kPlain, {0, 2}, true, FoundMatch{{3, 5}}},
+        {"next wraps to the start", "ab ab", "ab", kPlain, {3, 5}, true, FoundMatch{{0, 2}, true}},
+        {"the only match wraps onto itself", "xx ab", "ab", kPlain, {3, 5}, true, FoundMatch{{3, 5}, true}},
+        {"previous ends before the selection", "ab ab ab", "ab", kPlain, {6, 8}, false, FoundMatch{{3, 5}}},
+        {"previous wraps to the end", "ab ab ab", "ab", kPlain, {0, 2}, false, FoundMatch{{6, 8}, true}},
+        {"not found", "abc", "x", kPlain, {1, 1}, true, std::nullopt},
+        {"not found backwards", "abc", "x", kPlain, {1, 1}, false, std::nullopt},
+        {"pattern longer than the text", "ab", "abc", kPlain, {}, true, std::nullopt},
+        {"regex", "x1 y22", "\\d\\d", kRegex, {}, true, FoundMatch{{4, 6}}},
+        {"regex any case", "ABC", "b", kRegex, {}, true, FoundMatch{{1, 2}}},
+        {"regex match case", "B b", "b", kRegexCase, {}, true, FoundMatch{{2, 3}}},
+        {"regex whole word", "concat cat", "cat", kRegexWord, {}, true, FoundMatch{{7, 10}}},
+        {"regex \\w takes Latin-1 letters", "- \xE9t\xE9 -", "\\w+", kRegex, {}, true, FoundMatch{{2, 5}}},
+        {"regex offsets are byte offsets", "\xE9\xFF x", "x", kRegex, {}, true, FoundMatch{{3, 4}}},
+        {"$ matches before CR LF", "ab\r\nab\r\n", "b$", kRegex, {}, true, FoundMatch{{1, 2}}},
+        {"^ matches after CR LF", "ab\r\nab", "^a", kRegex, {0, 1}, true, FoundMatch{{4, 5}}},
+        {". stops at CR LF", "a\r\nb", "a.+", kRegex, {}, true, std::nullopt},
+        {"an empty match does not stick", "aa", "x*", kRegex, {1, 1}, true, FoundMatch{{2, 2}}},
+        {"regex previous", "a1 a2 a3", "a\\d", kRegex, {6, 8}, false, FoundMatch{{3, 5}}},
+        {"regex previous wraps", "a1 a2 a3", "a\\d", kRegex, {0, 2}, false, FoundMatch{{6, 8}, true}},
+        {"regex next wraps", "a1 a2", "a\\d", kRegex, {3, 5}, true, FoundMatch{{0, 2}, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TextSearch search(c.pattern, c.options);
+        const auto found = c.forward ? search.FindNext(c.text, c.current) : search.FindPrevious(c.text, c.current);
+        ASSERT_EQ(found.has_value(), c.found.has_value());
+        if (found) {
+            EXPECT_EQ(found->range.from, c.found->range.from);
+            EXPECT_EQ(found->range.to, c.found->range.to);
+            EXPECT_EQ(found->wrapped, c.found->wrapped);
+        }
+    }
+}
+
+TEST(TextSearchTest, RefusesPatternsThatCannotBeSearchedFor)
+{
+    EXPECT_EQ(SearchErrorOf([] { TextSearch("", kPlain); }), "Enter the text to find");
+    EXPECT_EQ(SearchErrorOf([] { TextSearch("(ab", kRegex); }),
+              "Invalid regular expression: missing closing parenthesis (at position 3)");
+    // Inside the whole-word wrapping this would pass as "(?:a)(b)".
+    EXPECT_NE(SearchErrorOf([] { TextSearch("a)(b", kRegexWord); }).find("Invalid regular expression"),
+              std::string::npos);
+}
+
+TEST(TextSearchTest, ReplaceAllCountsAndRebuildsTheText)
+{
+    struct Case {
+        const char* name;
+        std::string pattern;
+        SearchOptions options;
+        std::string replacement;
+        std::string text;
+        std::string result;
+        std::size_t count;
+    };
+    const Case cases[] = {
+        {"match case", "Gunboatx", kCase, "Frigate", "Gunboatx_a gunboatx\r\nGunboatx", "Frigate_a gunboatx\r\nFrigate",
+         2},
+        {"any case", "Gunboatx", kPlain, "Frigate", "Gunboatx_a gunboatx\r\nGUNBOATX", "Frigate_a Frigate\r\nFrigate", 3},
+        {"whole word", "x", kWord, "y", "x xx x_ x", "y xx x_ y", 2},
+        {"matches do not overlap", "aa", kPlain, "b", "aaaaa", "bba", 2},
+        {"replaced by nothing", "ab", kPlain, "", "abcab", "c", 2},
+        {"plain replacement is literal", "a", kPlain, "\\0", "a", "\\0", 1},
+        {"none", "q", kPlain, "z", "abc", "abc", 0},
+        {"groups", "(\\w)=(\\d+)", kRegex, "\\2=\\1", "x=1; y=22;", "1=x; 22=y;", 2},
+        {"whole match and backslashes", "b+", kRegex, "<\\0\\\\\\q>", "abbc", "a<bb\\\\q>c", 1},
+        {"a group outside the match stands for nothing", "(a)|b", kRegex, "[\\1]", "ab", "[a][]", 2},
+        {"regex whole word", "cat", kRegexWord, "dog", "cat concat cat", "dog concat dog", 2},
+        {"a trailing backslash stays", "a", kRegex, "b\\", "a", "b\\", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReplacedText replaced = TextSearch(c.pattern, c.options).ReplaceAll(c.text, c.replacement);
+        EXPECT_EQ(replaced.text, c.result);
+        EXPECT_EQ(replaced.count, c.count);
+    }
+}
+
+TEST(TextSearchTest, ReplaceRefusesEmptyMatchesAndMissingGroups)
+{
+    constexpr const char* kEmpty = "The regular expression matches empty text; nothing was replaced";
+    EXPECT_EQ(SearchErrorOf([] { TextSearch("x*", kRegex).ReplaceAll("abc", "y"); }), kEmpty);
+    EXPECT_EQ(SearchErrorOf([] { TextSearch("^", kRegex).ReplaceAll("a\r\nb", "y"); }), kEmpty);
+    // Empty only at the end, after real matches.
+    EXPECT_EQ(SearchErrorOf([] { TextSearch("b*", kRegex).ReplaceAll("bbb", "y"); }), kEmpty);
+    EXPECT_EQ(SearchErrorOf([] { TextSearch("x*", kRegex).ReplacementFor("abc", {1, 1}, "y"); }), kEmpty);
+
+    EXPECT_EQ(SearchErrorOf([] { TextSearch("(a)", kRegex).ReplaceAll("a", "\\2"); }),
+              "The replacement names group \\2, but the regular expression has only 1");
+    // Checked before anything is searched, also where nothing matches.
+    EXPECT_EQ(SearchErrorOf([] { TextSearch("a", kRegex).ReplacementFor("b", {0, 1}, "\\1"); }),
+              "The replacement names group \\1, but the regular expression has no groups");
+}
+
+TEST(TextSearchTest, ReplacementForTakesOnlyARangeThatIsAMatch)
+{
+    struct Case {
+        const char* name;
+        std::string pattern;
+        SearchOptions options;
+        std::string text;
+        TextRange range;
+        std::optional<std::string> replacement;
+    };
+    const Case cases[] = {
+        {"exact match", "ab", kPlain, "xABx", {1, 3}, "R"},
+        {"part of a match", "ab", kPlain, "xabx", {1, 2}, std::nullopt},
+        {"more than a match", "ab", kPlain, "xabx", {0, 3}, std::nullopt},
+        {"other case with match case", "ab", kCase, "xABx", {1, 3}, std::nullopt},
+        {"inside a word", "ab", kWord, "ab abc", {3, 5}, std::nullopt},
+        {"a whole word", "ab", kWord, "abc ab", {4, 6}, "R"},
+        {"regex with group", "(\\d+)", kRegex, "n=42;", {2, 4}, "R42"},
+        {"regex shorter than the range", "\\d", kRegex, "n=42;", {2, 4}, std::nullopt},
+        {"regex looks behind the range", "(?<=n=)\\d+", kRegex, "m=4 n=4", {6, 7}, "R4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string replacement = c.options.regularExpression ? "R\\0" : "R";
+        EXPECT_EQ(TextSearch(c.pattern, c.options).ReplacementFor(c.text, c.range, replacement), c.replacement);
+    }
+}
+
+}  // namespace
+}  // namespace orvinel
