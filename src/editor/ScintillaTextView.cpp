@@ -268,7 +268,7 @@ void ScintillaTextView::ReplaceSelection(std::string_view text)
     });
 }
 
-void ScintillaTextView::ReplaceWholeText(std::string_view text)
+void ScintillaTextView::ReplaceAll(std::string text)
 {
     ChangeByUser([&] {
         ScintillaEditor& e = *editor_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/FindReplace.h"
 #include "util/TextView.h"
 
 #include <QFont>
@@ -25,7 +26,7 @@ class ScintillaEditor;
 // is reported as one change once the event that caused it has been handled,
 // or, for an edit made from outside the editor's events, once control is back
 // in the event loop.
-class ScintillaTextView final : public QObject, public TextView {
+class ScintillaTextView final : public QObject, public TextView, public SearchTarget {
     Q_OBJECT
 public:
     // How the view looks. Every view keeps its text editable.
@@ -61,12 +62,13 @@ public:
     // Puts the caret on the line (selecting it when select is set) and
     // scrolls it into view.
     void GoToLine(int line, bool select);
-    // Selection and whole-text replacement for find and replace, in byte
-    // offsets; a replacement is one user edit and one undoable step.
-    std::pair<std::size_t, std::size_t> Selection() const;
-    void Select(std::size_t from, std::size_t to);
-    void ReplaceSelection(std::string_view text);
-    void ReplaceWholeText(std::string_view text);
+    // What find and replace work on, in byte offsets; a replacement is one
+    // edit by the user and one undoable step.
+    std::string_view Bytes() const override { return StoredText(); }
+    std::pair<std::size_t, std::size_t> Selection() const override;
+    void Select(std::size_t from, std::size_t to) override;
+    void ReplaceSelection(std::string_view text) override;
+    void ReplaceAll(std::string text) override;
 
 signals:
     void caretLineChanged(int line);

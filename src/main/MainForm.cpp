@@ -111,8 +111,10 @@ QFont TextViewFont(int pointSize)
 
 TMainForm::TMainForm(Environment environment, QWidget* parent)
     : QMainWindow(parent), environment_(std::move(environment)),
-      m4Log(std::make_unique<ScintillaTextView>()), m4vertex(std::make_unique<ScintillaTextView>()),
-      m4Code(std::make_unique<ScintillaTextView>()), m4Doku(std::make_unique<ScintillaTextView>()),
+      m4Log(std::make_unique<ScintillaTextView>()),
+      m4vertex(std::make_unique<ScintillaTextView>(ScintillaTextView::UndoPolicy::ProgramChangesUndoable)),
+      m4Code(std::make_unique<ScintillaTextView>(ScintillaTextView::UndoPolicy::ProgramChangesUndoable)),
+      m4Doku(std::make_unique<ScintillaTextView>()),
       il4Default(DefaultImages()), il4Highlight(HighlightImages())
 {
     if (!environment_.openDialog)
@@ -305,8 +307,10 @@ void TMainForm::CreatePages()
     TabSheet4->setObjectName("TabSheet4");
 
     m4Log->Present({.font = TextViewFont(8)});
-    m4vertex->Present({.font = TextViewFont(8)});
-    m4Code->Present({.font = TextViewFont(8)});
+    m4vertex->Present({.font = TextViewFont(8), .lineNumbers = true});
+    m4Code->Present({.font = TextViewFont(8), .lineNumbers = true, .cCode = true});
+    // Whatever dump the vertex view takes, its code fits the code view.
+    m4Code->SetCapacity(CodeCapacityFor(m4vertex->Capacity()));
     m4Doku->Present({.font = TextViewFont(9), .wordWrap = true});
 
     QList<QKeySequence> commandKeys;

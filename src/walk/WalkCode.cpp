@@ -66,6 +66,24 @@ std::vector<std::string> WalkCodePieces(const std::vector<Locator>& locators)
     return pieces;
 }
 
+std::size_t CodeCapacityFor(std::size_t dumpBytes)
+{
+    // A locator takes at least its header, three empty lines and an empty
+    // coordinate line; it gives three assignments, each a fixed text, the
+    // slot number and a break besides the coordinate. Coordinates cost the
+    // dump at least what they cost the code, so the largest code comes from
+    // the most locators, plus whatever bytes are left over as coordinates.
+    constexpr std::size_t kLeastLocatorBytes = kLocatorHeader.size() + 4 * kLineBreak.size();
+    constexpr std::size_t kAssignmentBytes = std::string_view("\t_walk_verts[] = ").size() + kModel.size()
+                                             + kLineBreak.size();
+    constexpr std::size_t kDeclarationBytes = 256;
+    const std::size_t locators = dumpBytes / kLeastLocatorBytes + 1;
+    const std::size_t slotDigits = std::to_string(3 * locators).size();
+    const std::size_t perLocator = 3 * (kAssignmentBytes + slotDigits);
+    const std::size_t bound = dumpBytes + (perLocator - kLeastLocatorBytes) * locators + kDeclarationBytes;
+    return std::min(bound, TextView::kMaxCapacity);
+}
+
 void WriteWalkCode(const TextView& vertices, TextView& code)
 {
     code.ReplaceLines(WalkCodePieces(ScanLocators(vertices)));

@@ -13,6 +13,10 @@ namespace orvinel {
 // every coordinate assignment as one block, and "}".
 std::vector<std::string> WalkCodePieces(const std::vector<Locator>& locators);
 
+// The size of the largest code that a dump of at most dumpBytes gives: about
+// three bytes of code per byte of dump.
+std::size_t CodeCapacityFor(std::size_t dumpBytes);
+
 // Rebuilds the walk code in code from the locators in vertices: one pass over
 // the lines, and the code view replaced as one Clear and nine Adds.
 void WriteWalkCode(const TextView& vertices, TextView& code);

@@ -138,3 +138,29 @@ TEST_F(WalkCodeTest, GoldenDumpGivesTheExpectedCodeFile)
 
 }  // namespace
 }  // namespace orvinel
+
+namespace orvinel {
+namespace {
+
+// The densest dump a vertex view of some capacity can hold, every locator as
+// short as the header rules allow, still gives code that the code view's
+// capacity for it takes.
+TEST(CodeCapacity, HoldsTheCodeOfTheDensestDump)
+{
+    const std::string locator = "LOCATOR ADDED TO HIERARCHY:\r\n\r\n\r\n\r\n\r\n";
+    for (const std::size_t dumpCapacity : {std::size_t{35}, std::size_t{3500}, std::size_t{350'000}}) {
+        MemoryTextView vertex, code;
+        vertex.SetCapacity(dumpCapacity);
+        std::string dump;
+        while (dump.size() + locator.size() <= dumpCapacity)
+            dump += locator;
+        vertex.LoadFromBytes(dump);
+        code.SetCapacity(CodeCapacityFor(dumpCapacity));
+        WriteWalkCode(vertex, code);
+        EXPECT_EQ(code.Line(3), "float Gunboatx_walk_verts[" + std::to_string(3 * (dump.size() / locator.size())) + "]");
+        EXPECT_LE(code.Length(), 3 * dumpCapacity + 256) << dumpCapacity;
+    }
+}
+
+}  // namespace
+}  // namespace orvinel
