@@ -2,7 +2,10 @@
 
 #include "Icons.h"
 #include "QtDialogs.h"
+#include "editor/FindBar.h"
 #include "editor/ScintillaTextView.h"
+#include "map/LocatorMap.h"
+#include "map/LocatorMapWindow.h"
 #include "settings/Startup.h"
 #include "util/Files.h"
 #include "walk/FileCommands.h"
@@ -11,6 +14,9 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -21,6 +27,7 @@
 #include <QStatusTipEvent>
 #include <QStyleOption>
 #include <QTabWidget>
+#include <QDir>
 #include <QTimer>
 #include <QWindow>
 #include <QToolButton>
@@ -121,13 +128,18 @@ TMainForm::TMainForm(Environment environment, QWidget* parent)
         environment_.openDialog = std::make_unique<QtFileChooser>(this, OpenDialogSettings());
     if (!environment_.saveDialog)
         environment_.saveDialog = std::make_unique<QtFileChooser>(this, SaveDialogSettings());
+    if (!environment_.imageDialog)
+        environment_.imageDialog = std::make_unique<QtFileChooser>(this, ImageDialogSettings());
     if (!environment_.report)
         environment_.report = std::make_unique<MessageBoxReport>(this);
 
     setObjectName("MainForm");
     setWindowTitle("Orvinel - vertex parser");
     setWindowIcon(ApplicationIcon());
-    setFont(WindowFont());
+    // The window's font is the application's, so that menus, tooltips and
+    // dialogs match the window.
+    QApplication::setFont(WindowFont());
+    setAcceptDrops(true);
     QPalette background = palette();
     background.setColor(QPalette::Window, background.color(QPalette::Button));
     setPalette(background);
@@ -141,8 +153,10 @@ TMainForm::TMainForm(Environment environment, QWidget* parent)
     setCentralWidget(central);
     CreateToolBar();
     CreatePages();
+    CreateFindBar();
     column->addWidget(ToolBar);
     column->addWidget(PageControl, 1);
+    column->addWidget(findBar_);
     CreateStatusBar();
 
     SetOuterSize(kMinimumSize.width(), kMinimumSize.height());
@@ -151,6 +165,7 @@ TMainForm::TMainForm(Environment environment, QWidget* parent)
                                       *environment_.saveDialog, *environment_.report);
     if (environment_.timeStamp)
         ws_->TimeStamp = environment_.timeStamp;
+    ConnectViews();
     FormCreate();
 }
 
@@ -158,6 +173,7 @@ TMainForm::~TMainForm()
 {
     // The log view's change handler refers to the workspace, which goes first.
     m4Log->SetOnChange({});
+    m4vertex->SetOnChange({});
 }
 
 void TMainForm::CreateActions()
@@ -190,6 +206,22 @@ void TMainForm::CreateActions()
     a4SafeCodeFile = command("a4SafeCodeFile", "Save code file", QKeySequence(Qt::CTRL | Qt::Key_S), &TMainForm::a4SafeCodeFileExecute,
                              kImageSaveCodeFile);
 
+    a4Undo = command("a4Undo", "&Undo", QKeySequence(Qt::CTRL | Qt::Key_Z), &TMainForm::a4UndoExecute);
+    a4Redo = command("a4Redo", "&Redo", QKeySequence(Qt::CTRL | Qt::Key_Y), &TMainForm::a4RedoExecute);
+    a4Redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    a4Find = command("a4Find", "&Find...", QKeySequence(Qt::CTRL | Qt::Key_F), &TMainForm::a4FindExecute);
+    a4Replace = command("a4Replace", "R&eplace...", QKeySequence(Qt::CTRL | Qt::Key_H), &TMainForm::a4ReplaceExecute);
+    a4FindNext = command("a4FindNext", "Find &next", QKeySequence(Qt::Key_F3), &TMainForm::a4FindNextExecute);
+    a4FindPrevious = command("a4FindPrevious", "Find &previous", QKeySequence(Qt::SHIFT | Qt::Key_F3),
+                             &TMainForm::a4FindPreviousExecute);
+    a4CloseFind = command("a4CloseFind", "Close find bar", QKeySequence(Qt::Key_Escape), &TMainForm::a4CloseFindExecute);
+    a4CloseFind->setEnabled(false);  // only while the bar is open
+    a4LocatorMap = command("a4LocatorMap", "Locator &map", QKeySequence(Qt::CTRL | Qt::Key_K),
+                           &TMainForm::a4LocatorMapExecute);
+    SetHint(a4Find, "Find|Find text in the view that last had the focus");
+    SetHint(a4Replace, "Replace|Replace text in the view that last had the focus");
+    SetHint(a4LocatorMap, "Locator map|Show every locator of the vertex view as a numbered point");
+
     SetHint(a4DefaultSize, "Resize to default size|Resize the program window to the default size "
                            "(Suitable for screen resolution of 1024x768 and above)");
     SetHint(a4MinSize, "Resize to minimum size|Resize the program window to the minimum size "
@@ -209,11 +241,21 @@ void TMainForm::CreateMenus()
     QMenu* Edit1 = menuBar()->addMenu("&Edit");
     Edit1->setObjectName("Edit1");
     Edit1->addAction(a4GenerateCodeFile);
+    Edit1->addSeparator();
+    Edit1->addAction(a4Undo);
+    Edit1->addAction(a4Redo);
+    Edit1->addSeparator();
+    Edit1->addAction(a4Find);
+    Edit1->addAction(a4Replace);
+    Edit1->addAction(a4FindNext);
+    Edit1->addAction(a4FindPrevious);
 
     QMenu* mi4Fenster = menuBar()->addMenu("&Window");
     mi4Fenster->setObjectName("mi4Fenster");
     mi4Fenster->addAction(a4DefaultSize);
     mi4Fenster->addAction(a4MinSize);
+    mi4Fenster->addSeparator();
+    mi4Fenster->addAction(a4LocatorMap);
     SetHint(mi4Fenster->menuAction(), QString::fromUtf8("Einstellen der Größe des Programmfensters und von "
                                                         "Einzelnen Fensterelementen"));
 }
@@ -330,6 +372,41 @@ void TMainForm::CreatePages()
     PageControl->setTabVisible(kPageCount, false);
 }
 
+void TMainForm::CreateFindBar()
+{
+    findBar_ = new FindBar(*environment_.report, this);
+    findBar_->hide();
+    connect(findBar_, &FindBar::closed, this, [this] {
+        a4CloseFind->setEnabled(false);
+        CurrentView().Widget()->setFocus();
+    });
+}
+
+// The views tell the window which of them the user works in, and where the
+// caret stands for the locator map.
+void TMainForm::ConnectViews()
+{
+    for (ScintillaTextView* view : {m4Log.get(), m4vertex.get(), m4Code.get(), m4Doku.get()}) {
+        connect(view, &ScintillaTextView::focusReceived, this, [this, view] {
+            lastFocusedView_ = view;
+            findBar_->SetTarget(view);
+        });
+    }
+    connect(PageControl, &QTabWidget::currentChanged, this, &TMainForm::FocusPage);
+    m4vertex->SetOnChange([this] {
+        if (map_)
+            map_->VerticesChanged();
+    });
+    connect(m4vertex.get(), &ScintillaTextView::caretLineChanged, this, [this](int line) {
+        if (map_)
+            map_->MarkVertex(LocatorAtLine(map_->Map(), line));
+    });
+    connect(m4Code.get(), &ScintillaTextView::caretLineChanged, this, [this](int line) {
+        if (map_ && line < m4Code->Count())
+            map_->MarkVertex(VertexOfCodeLine(m4Code->LineView(line)));
+    });
+}
+
 void TMainForm::CreateStatusBar()
 {
     StatusPanel0 = new QLabel;
@@ -343,7 +420,7 @@ std::string TMainForm::ProgramFileName() const
 {
     if (!environment_.programFileName.empty())
         return environment_.programFileName;
-    return FromQtFileName(QApplication::applicationFilePath());
+    return orvinel::RunningProgramFileName();
 }
 
 // Start-up begins on the first page; the hints show only once it ran to
@@ -351,7 +428,10 @@ std::string TMainForm::ProgramFileName() const
 void TMainForm::FormCreate()
 {
     ShowPage(0);
-    hintsConnected_ = orvinel::FormCreate(*ws_, ProgramFileName()) == StartupResult::Finished;
+    std::string program;
+    if (!RunReported(ws_->Report, [&] { program = ProgramFileName(); }))
+        return;
+    hintsConnected_ = orvinel::FormCreate(*ws_, program) == StartupResult::Finished;
 }
 
 int TMainForm::ActivePageIndex() const
@@ -363,6 +443,30 @@ int TMainForm::ActivePageIndex() const
 void TMainForm::ShowPage(int position)
 {
     PageControl->setCurrentIndex(position >= 0 && position < kPageCount ? position : kPageCount);
+}
+
+// A page shown by a command or a tab takes the keyboard into its first view.
+void TMainForm::FocusPage(int position)
+{
+    ScintillaTextView* const firstViews[] = {m4Log.get(), m4vertex.get(), m4Doku.get()};
+    if (position >= 0 && position < kPageCount)
+        firstViews[position]->Widget()->setFocus(Qt::TabFocusReason);
+}
+
+// The view that last had the focus; the log view before any had.
+ScintillaTextView& TMainForm::CurrentView() const
+{
+    return lastFocusedView_ ? *lastFocusedView_ : *m4Log;
+}
+
+// A command runs to its end or to its first error, which the error report
+// shows; meanwhile the pointer says the window is busy.
+template <class Fn>
+void TMainForm::RunCommand(Fn&& command)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    RunReported(ws_->Report, std::forward<Fn>(command));
+    QApplication::restoreOverrideCursor();
 }
 
 void TMainForm::a4ExitExecute()
@@ -386,17 +490,100 @@ void TMainForm::a4MinSizeExecute()
 
 void TMainForm::a4GenerateCodeFileExecute()
 {
-    RunReported(ws_->Report, [this] { orvinel::a4GenerateCodeFileExecute(*ws_); });
+    RunCommand([this] { orvinel::a4GenerateCodeFileExecute(*ws_); });
 }
 
 void TMainForm::a4LoadVertexFileExecute()
 {
-    RunReported(ws_->Report, [this] { orvinel::a4LoadVertexFileExecute(*ws_); });
+    RunCommand([this] { orvinel::a4LoadVertexFileExecute(*ws_); });
 }
 
 void TMainForm::a4SafeCodeFileExecute()
 {
-    RunReported(ws_->Report, [this] { orvinel::a4SafeCodeFileExecute(*ws_); });
+    RunCommand([this] { orvinel::a4SafeCodeFileExecute(*ws_); });
+}
+
+void TMainForm::a4UndoExecute()
+{
+    RunCommand([this] { CurrentView().Undo(); });
+}
+
+void TMainForm::a4RedoExecute()
+{
+    RunCommand([this] { CurrentView().Redo(); });
+}
+
+void TMainForm::a4FindExecute()
+{
+    findBar_->OpenForFind(&CurrentView());
+    a4CloseFind->setEnabled(true);
+}
+
+void TMainForm::a4ReplaceExecute()
+{
+    findBar_->OpenForReplace(&CurrentView());
+    a4CloseFind->setEnabled(true);
+}
+
+void TMainForm::a4FindNextExecute()
+{
+    findBar_->SetTarget(&CurrentView());
+    findBar_->FindNext();
+    a4CloseFind->setEnabled(findBar_->isVisible());
+}
+
+void TMainForm::a4FindPreviousExecute()
+{
+    findBar_->SetTarget(&CurrentView());
+    findBar_->FindPrevious();
+    a4CloseFind->setEnabled(findBar_->isVisible());
+}
+
+void TMainForm::a4CloseFindExecute()
+{
+    findBar_->Close();
+}
+
+void TMainForm::a4LocatorMapExecute()
+{
+    if (!map_)
+        CreateLocatorMap();
+    map_->show();
+    map_->raise();
+    map_->activateWindow();
+}
+
+// The map stands beside the views: a click on a point shows its locator in
+// the vertex view and its first assignment in the code view, found by its
+// text so that it still works after hand edits.
+void TMainForm::CreateLocatorMap()
+{
+    map_ = new LocatorMapWindow(*m4vertex, *environment_.imageDialog, *environment_.report, this);
+    map_->setObjectName("LocatorMapWindow");
+    connect(map_, &LocatorMapWindow::locatorActivated, this, [this](int vertex, int, int coordinateLine) {
+        ShowPage(1);
+        m4vertex->GoToLine(coordinateLine, true);
+        if (const int assignment = FirstAssignmentLine(*m4Code, vertex); assignment >= 0)
+            m4Code->GoToLine(assignment, false);
+    });
+}
+
+// Files dropped on the window load as if chosen in the open dialog; of
+// several, the first. Text dropped into a view stays the view's.
+void TMainForm::dragEnterEvent(QDragEnterEvent* e)
+{
+    if (e->mimeData()->hasUrls() && e->mimeData()->urls().constFirst().isLocalFile())
+        e->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* e)
+{
+    const QList<QUrl> urls = e->mimeData()->urls();
+    if (urls.isEmpty() || !urls.constFirst().isLocalFile())
+        return;
+    e->acceptProposedAction();
+    const std::string fileName = FromQtFileName(QDir::toNativeSeparators(urls.constFirst().toLocalFile()));
+    RunCommand([this, &fileName] { LoadVertexFile(*ws_, fileName); });
 }
 
 // The window frame's width on each side as the window manager drew it (none

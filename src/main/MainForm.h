@@ -18,6 +18,8 @@ class QToolButton;
 
 namespace orvinel {
 
+class FindBar;
+class LocatorMapWindow;
 class ScintillaTextView;
 
 // The tool's one window: tool bar, menu, three pages of text views and a
@@ -34,6 +36,7 @@ public:
         std::string programFileName;
         std::unique_ptr<FileChooser> openDialog;
         std::unique_ptr<FileChooser> saveDialog;
+        std::unique_ptr<FileChooser> imageDialog;  // names the locator map's pictures
         std::unique_ptr<ErrorReport> report;
         TimeStampSource timeStamp;
     };
@@ -57,10 +60,20 @@ public slots:
     void a4SafeCodeFileExecute();
     void ShowPage(int position);
     void ShowHintInStatusBar(const QString& hint);
+    void a4UndoExecute();
+    void a4RedoExecute();
+    void a4FindExecute();
+    void a4ReplaceExecute();
+    void a4FindNextExecute();
+    void a4FindPreviousExecute();
+    void a4CloseFindExecute();
+    void a4LocatorMapExecute();
 
 protected:
     bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
 
 private:
     void CreateActions();
@@ -68,6 +81,13 @@ private:
     void CreateToolBar();
     void CreatePages();
     void CreateStatusBar();
+    void CreateFindBar();
+    void ConnectViews();
+    void CreateLocatorMap();
+    template <class Fn>
+    void RunCommand(Fn&& command);
+    void FocusPage(int position);
+    ScintillaTextView& CurrentView() const;
     void FormCreate();
     void FormShow();
     void FormResize();
@@ -96,6 +116,9 @@ private:
     QTabWidget* PageControl = nullptr;
     QSplitter* Splitter1 = nullptr;
     QLabel* StatusPanel0 = nullptr;
+    FindBar* findBar_ = nullptr;
+    LocatorMapWindow* map_ = nullptr;
+    ScintillaTextView* lastFocusedView_ = nullptr;
 
     // The commands, in the order of the command list.
     QAction* a4Exit = nullptr;
@@ -109,6 +132,15 @@ private:
     QAction* a4GenerateCodeFile = nullptr;
     QAction* a4LoadVertexFile = nullptr;
     QAction* a4SafeCodeFile = nullptr;
+    // Commands beyond the list: editing, find and replace, the locator map.
+    QAction* a4Undo = nullptr;
+    QAction* a4Redo = nullptr;
+    QAction* a4Find = nullptr;
+    QAction* a4Replace = nullptr;
+    QAction* a4FindNext = nullptr;
+    QAction* a4FindPrevious = nullptr;
+    QAction* a4CloseFind = nullptr;
+    QAction* a4LocatorMap = nullptr;
 
     bool hintsConnected_ = false;
     bool shown_ = false;

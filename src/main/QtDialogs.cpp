@@ -12,6 +12,19 @@
 namespace orvinel {
 
 namespace {
+// The program's name as message boxes show it.
+constexpr const char* kDisplayName = "Orvinel";
+
+// While a dialog waits for the user, the pointer is the usual arrow, also
+// inside a command that shows the busy one.
+class ArrowWhileAsking {
+public:
+    ArrowWhileAsking() { QApplication::setOverrideCursor(Qt::ArrowCursor); }
+    ~ArrowWhileAsking() { QApplication::restoreOverrideCursor(); }
+    ArrowWhileAsking(const ArrowWhileAsking&) = delete;
+    ArrowWhileAsking& operator=(const ArrowWhileAsking&) = delete;
+};
+
 // "All files" means every file here, also one without a dot in its name.
 #ifdef _WIN32
 constexpr const char* kAllFilesPattern = "*.*";
@@ -68,6 +81,11 @@ FileDialogSettings SaveDialogSettings()
             {{"Code files (*.c)", "*.c"}, {"All files (*.*)", kAllFilesPattern}}};
 }
 
+FileDialogSettings ImageDialogSettings()
+{
+    return {FileDialogSettings::Save, "Save the locator map as a picture", {{"PNG pictures (*.png)", "*.png"}}};
+}
+
 void ConfigureFileDialog(QFileDialog& dialog, const FileDialogSettings& settings)
 {
     // Qt's dialog, whose file model this provider feeds; a platform's native
@@ -121,17 +139,24 @@ std::optional<std::string> QtFileChooser::Execute()
         dialog.setDirectory(DialogStartFolder(ToQtFileName(initialDir_)));
     if (!fileName_.empty())
         dialog.selectFile(ToQtFileName(fileName_));
+    const ArrowWhileAsking arrow;
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return FromQtFileName(QDir::toNativeSeparators(dialog.selectedFiles().constFirst()));
 }
 
-void MessageBoxReport::Show(const std::string& message, const std::string&)
+void MessageBoxReport::Show(const std::string& message, const std::string& reason)
 {
     // Before the window is shown (an error at start-up) the box stands on its
     // own, centred on the screen.
     QWidget* owner = parent_ && parent_->isVisible() ? parent_ : nullptr;
-    QMessageBox::critical(owner, QApplication::applicationName(), QString::fromLocal8Bit(message));
+    QMessageBox box(QMessageBox::Critical, kDisplayName, QString::fromLocal8Bit(message), QMessageBox::Ok, owner);
+    box.setObjectName("ErrorBox");
+    // The message as raised, and the system's reason below it.
+    if (!reason.empty())
+        box.setInformativeText(QString::fromLocal8Bit(reason));
+    const ArrowWhileAsking arrow;
+    box.exec();
 }
 
 }  // namespace orvinel

@@ -22,6 +22,8 @@ struct FileDialogSettings {
 
 // Vertex files are opened, code files saved.
 FileDialogSettings OpenDialogSettings();
+// Pictures of the locator map are saved.
+FileDialogSettings ImageDialogSettings();
 FileDialogSettings SaveDialogSettings();
 
 // Gives a dialog the title, filters and options of settings. The dialog is

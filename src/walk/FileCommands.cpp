@@ -17,15 +17,20 @@ void LogFileEvent(Workspace& ws, const char* message, const std::string& fileNam
 
 void a4LoadVertexFileExecute(Workspace& ws)
 {
-    const auto fileName = ws.OpenDialog.Execute();
+    if (const auto fileName = ws.OpenDialog.Execute())
+        LoadVertexFile(ws, *fileName);
+}
+
+void LoadVertexFile(Workspace& ws, const std::string& fileName)
+{
     // Only a name that leads nowhere stops silently; a device or a pipe goes
     // on to be refused by the load, which never opens it.
-    if (!fileName || !FileOfAnyKindExists(*fileName))
+    if (!FileOfAnyKindExists(fileName))
         return;
-    LogFileEvent(ws, " Loading vertex file ", *fileName);
-    WriteIniString(ws.ConfigPath, "Kesu", "ATGDirectory", ExtractFilePath(*fileName));
-    ws.m4vertex.LoadFromFile(*fileName);
-    ws.SaveDialog.SetFileName(ChangeFileExt(ExtractFileName(*fileName), ".c"));
+    LogFileEvent(ws, " Loading vertex file ", fileName);
+    WriteIniString(ws.ConfigPath, "Kesu", "ATGDirectory", ExtractFilePath(fileName));
+    ws.m4vertex.LoadFromFile(fileName);
+    ws.SaveDialog.SetFileName(ChangeFileExt(ExtractFileName(fileName), ".c"));
 }
 
 void a4SafeCodeFileExecute(Workspace& ws)

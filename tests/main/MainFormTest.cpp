@@ -40,13 +40,18 @@ protected:
             test::WriteFile(programDir.File("orvinel.ini"), settings);
         auto open = std::make_unique<test::FakeChooser>();
         auto save = std::make_unique<test::FakeChooser>();
+        auto image = std::make_unique<test::FakeChooser>();
         auto recorder = std::make_unique<test::RecordingReport>();
         openDialog = open.get();
         saveDialog = save.get();
+        imageDialog = image.get();
         report = recorder.get();
-        form = std::make_unique<TMainForm>(TMainForm::Environment{programDir.File("orvinel"), std::move(open),
-                                                                  std::move(save), std::move(recorder),
-                                                                  [] { return std::string(test::kStamp); }});
+        form = std::make_unique<TMainForm>(TMainForm::Environment{.programFileName = programDir.File("orvinel"),
+                                                                  .openDialog = std::move(open),
+                                                                  .saveDialog = std::move(save),
+                                                                  .imageDialog = std::move(image),
+                                                                  .report = std::move(recorder),
+                                                                  .timeStamp = [] { return std::string(test::kStamp); }});
         form->show();
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -86,6 +91,7 @@ protected:
     test::TempDir programDir;
     test::FakeChooser* openDialog = nullptr;
     test::FakeChooser* saveDialog = nullptr;
+    test::FakeChooser* imageDialog = nullptr;
     test::RecordingReport* report = nullptr;
     std::unique_ptr<TMainForm> form;
 };
