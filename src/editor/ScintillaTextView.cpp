@@ -79,16 +79,9 @@ ScintillaTextView::ScintillaTextView(UndoPolicy undo) : editor_(new ScintillaEdi
 {
     // A view that is never coloured needs no style bytes: half the memory of
     // a large dump. A coloured view gets a document with styles in Present().
-    void* document = reinterpret_cast<void*>(editor_->SendScintilla(
-        QsciScintillaBase::SCI_CREATEDOCUMENT, 0UL, static_cast<long>(QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE)));
-    editor_->SendScintilla(QsciScintillaBase::SCI_SETDOCPOINTER, 0UL, document);
-    editor_->SendScintilla(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0UL, document);
+    UseNewDocument(QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE);
     editor_->setUtf8(false);
-    editor_->SendScintilla(QsciScintillaBase::SCI_SETCODEPAGE, 0L);
-    editor_->setEolMode(QsciScintilla::EolWindows);
     editor_->SendScintilla(QsciScintillaBase::SCI_SETPASTECONVERTENDINGS, 1L);
-    editor_->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK,
-                           static_cast<long>(QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT));
     QObject::connect(editor_, &QsciScintillaBase::SCN_MODIFIED, this,
                      [this](int, int type, const char*, int, int, int, int, int, int, int) { OnModified(type); });
     QObject::connect(editor_, &QsciScintilla::cursorPositionChanged, this, [this](int line, int) {
@@ -98,6 +91,22 @@ ScintillaTextView::ScintillaTextView(UndoPolicy undo) : editor_(new ScintillaEdi
         }
     });
     QObject::connect(editor_, &QObject::destroyed, this, [this] { OnEditorDestroyed(); });
+}
+
+// An empty document for the editor, holding bytes as they are (code page 0)
+// with CR LF breaks; the line rules see every insert and delete.
+void ScintillaTextView::UseNewDocument(int options)
+{
+    ScintillaEditor& e = *editor_;
+    void* document = reinterpret_cast<void*>(
+        e.SendScintilla(QsciScintillaBase::SCI_CREATEDOCUMENT, 0UL, static_cast<long>(options)));
+    e.SendScintilla(QsciScintillaBase::SCI_SETDOCPOINTER, 0UL, document);
+    e.SendScintilla(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0UL, document);
+    e.SendScintilla(QsciScintillaBase::SCI_SETCODEPAGE, 0L);
+    e.setEolMode(QsciScintilla::EolWindows);
+    e.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK,
+                    static_cast<long>(QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT));
+    TextModified();
 }
 
 ScintillaTextView::~ScintillaTextView()
@@ -123,14 +132,9 @@ void ScintillaTextView::Present(const Presentation& presentation)
     if (presentation.cCode) {
         // Colouring needs a style byte per text byte; the text moves over.
         const std::string text(StoredText());
-        void* document = reinterpret_cast<void*>(e.SendScintilla(QsciScintillaBase::SCI_CREATEDOCUMENT, 0UL, 0L));
-        e.SendScintilla(QsciScintillaBase::SCI_SETDOCPOINTER, 0UL, document);
-        e.SendScintilla(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0UL, document);
-        e.SendScintilla(QsciScintillaBase::SCI_SETCODEPAGE, 0L);
-        e.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK,
-                        static_cast<long>(QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT));
+        UseNewDocument(QsciScintillaBase::SC_DOCUMENTOPTION_DEFAULT);
         if (!text.empty())
-            StoreReplace(text);
+            e.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, Long(text.size()), text.data());
         auto* lexer = new QsciLexerCPP(&e);
         lexer->setDefaultFont(presentation.font);
         lexer->setFont(presentation.font, -1);

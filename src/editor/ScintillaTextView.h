@@ -89,6 +89,7 @@ private:
     template <class Fn>
     void ChangeByUser(Fn&& change);
     void UpdateLineNumberMargin();
+    void UseNewDocument(int options);
 
     QPointer<ScintillaEditor> editor_;
     UndoPolicy undo_;

@@ -1,100 +1,14 @@
+#include "MainFormFixture.h"
 #include "Icons.h"
-#include "MainForm.h"
 #include "QtDialogs.h"
-#include "settings/IniFile.h"
 
-#include "TestSupport.h"
-
-#include <gtest/gtest.h>
-
-#include <QAbstractScrollArea>
-#include <QAction>
-#include <QApplication>
-#include <QDir>
 #include <QFileDialog>
-#include <QLabel>
-#include <QMenu>
-#include <QMenuBar>
-#include <QSplitter>
-#include <QTabBar>
-#include <QStatusBar>
-#include <QTabWidget>
-#include <QTest>
-#include <QToolButton>
+#include <QFileSystemModel>
+#include <QListView>
+#include <QScreen>
 
 namespace orvinel {
 namespace {
-
-using test::Lines;
-using Strings = std::vector<std::string>;
-
-const QString kProtocolHint = QString::fromUtf8("Protokoll aller bisher ausgeführten Funktionen");
-
-// A window started from a program folder of the test's own, with answering
-// dialogs, a recording error report and a fixed clock.
-class MainFormTest : public ::testing::Test {
-protected:
-    void Start(const std::string& settings = "[Main]\r\n")
-    {
-        if (!settings.empty())
-            test::WriteFile(programDir.File("orvinel.ini"), settings);
-        auto open = std::make_unique<test::FakeChooser>();
-        auto save = std::make_unique<test::FakeChooser>();
-        auto image = std::make_unique<test::FakeChooser>();
-        auto recorder = std::make_unique<test::RecordingReport>();
-        openDialog = open.get();
-        saveDialog = save.get();
-        imageDialog = image.get();
-        report = recorder.get();
-        form = std::make_unique<TMainForm>(TMainForm::Environment{.programFileName = programDir.File("orvinel"),
-                                                                  .openDialog = std::move(open),
-                                                                  .saveDialog = std::move(save),
-                                                                  .imageDialog = std::move(image),
-                                                                  .report = std::move(recorder),
-                                                                  .timeStamp = [] { return std::string(test::kStamp); }});
-        form->show();
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    }
-
-    // Keys go where a user's keys go: to the widget with the focus.
-    static void Press(QKeyCombination key)
-    {
-        QWidget* target = QApplication::focusWidget();
-        ASSERT_NE(target, nullptr);
-        QTest::keyClick(target, key.key(), key.keyboardModifiers());
-    }
-    void FocusOn(QWidget* widget)
-    {
-        widget->setFocus();
-        QApplication::processEvents();
-        ASSERT_EQ(QApplication::focusWidget(), widget);
-    }
-    // A part of the window by its name.
-    template <class T = QWidget>
-    T* Part(const char* name) const
-    {
-        T* part = form->findChild<T*>(name);
-        EXPECT_NE(part, nullptr) << name;
-        return part;
-    }
-    QAbstractScrollArea* View(const char* name) const { return Part<QAbstractScrollArea>(name); }
-    Workspace& Documents() const { return form->Documents(); }
-    QString StatusText() const { return Part<QLabel>("StatusPanel0")->text(); }
-    void Hover(QWidget* widget)
-    {
-        QTest::mouseMove(widget, widget->rect().center());
-        QApplication::processEvents();
-    }
-
-    test::CurrentDirGuard currentDir;
-    test::TempDir programDir;
-    test::FakeChooser* openDialog = nullptr;
-    test::FakeChooser* saveDialog = nullptr;
-    test::FakeChooser* imageDialog = nullptr;
-    test::RecordingReport* report = nullptr;
-    std::unique_ptr<TMainForm> form;
-};
 
 TEST_F(MainFormTest, StartsOnTheProtocolPageWithTheStartUpReport)
 {
@@ -128,6 +42,16 @@ TEST_F(MainFormTest, StartsOnTheProtocolPageWithTheStartUpReport)
     EXPECT_EQ(Part<QTabWidget>("PageControl")->tabText(0), "&Protocol");
     EXPECT_EQ(Part<QTabWidget>("PageControl")->tabText(1), "Vertex and code file");
     EXPECT_EQ(Part<QTabWidget>("PageControl")->tabText(2), "&Help");
+}
+
+TEST_F(MainFormTest, ComesUpCentredOnTheScreen)
+{
+    Start();
+    const QRect screen = form->screen()->geometry();
+    const QRect outer = form->frameGeometry();
+    EXPECT_EQ(outer.size(), QSize(640, 480));
+    EXPECT_EQ(outer.left() - screen.left(), std::max(0, (screen.width() - 640) / 2));
+    EXPECT_EQ(outer.top() - screen.top(), std::max(0, (screen.height() - 480) / 2));
 }
 
 TEST_F(MainFormTest, PageShortcutsShowTheirPositionOrNoPage)
@@ -287,6 +211,40 @@ TEST(ImageLists, FortySixImagesWithTheUsedPositionsDrawn)
             EXPECT_NE(normal[i].pixmap(16).toImage(), hot[i].pixmap(16).toImage()) << i;
         }
     }
+}
+
+// What the open dialog lists under each of its filters: vertex files only,
+// or every file, also one without a dot in its name.
+TEST(FileDialogs, OpenDialogListsWhatItsFiltersSay)
+{
+    test::TempDir dir;
+    for (const char* name : {"ship.atg", "README", "notes.txt"})
+        test::WriteFile(dir.File(name), "");
+    QFileDialog dialog;
+    ConfigureFileDialog(dialog, OpenDialogSettings());
+    dialog.setDirectory(QString::fromStdString(dir.Path()));
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    const auto listed = [&] {
+        QStringList names;
+        const QModelIndex root = model->index(QString::fromStdString(dir.Path()));
+        for (int row = 0; row < model->rowCount(root); ++row) {
+            const QModelIndex index = model->index(row, 0, root);
+            if (model->flags(index) & Qt::ItemIsEnabled)
+                names << index.data().toString();
+        }
+        names.sort();
+        return names;
+    };
+    const auto waitFor = [&](const QStringList& expected) {
+        for (int i = 0; i < 100 && listed() != expected; ++i)
+            QTest::qWait(20);
+        return listed();
+    };
+    dialog.selectNameFilter(dialog.nameFilters().at(0));
+    EXPECT_EQ(waitFor({"ship.atg"}), QStringList({"ship.atg"}));
+    dialog.selectNameFilter(dialog.nameFilters().at(1));
+    EXPECT_EQ(waitFor({"README", "notes.txt", "ship.atg"}), QStringList({"README", "notes.txt", "ship.atg"}));
 }
 
 TEST(FileDialogs, OpenAndSaveSettings)

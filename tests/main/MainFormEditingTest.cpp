@@ -1,0 +1,247 @@
+#include "MainFormFixture.h"
+
+#include "editor/ScintillaTextView.h"
+#include "map/LocatorMap.h"
+#include "map/LocatorMapWindow.h"
+#include "settings/IniFile.h"
+
+#include <QCheckBox>
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QToolButton>
+#include <QUrl>
+
+namespace orvinel {
+namespace {
+
+std::size_t Occurrences(const std::string& text, const std::string& what)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(what); at != text.npos; at = text.find(what, at + what.size()))
+        ++count;
+    return count;
+}
+
+// The window with the golden dump loaded and its code generated, by keys.
+class MainFormEditingTest : public MainFormTest {
+protected:
+    void StartWithCode()
+    {
+        test::WriteFile(atg, test::ReadFile(ORVINEL_TEST_DATA "gunboat.atg"));
+        Start();
+        openDialog->answers = {atg};
+        FocusOn(View("m4Log"));
+        Press(Qt::CTRL | Qt::Key_L);
+        Press(Qt::CTRL | Qt::Key_G);
+        ASSERT_EQ(Documents().m4Code.Text(), golden);
+    }
+    ScintillaTextView& Editor(const char* name) const
+    {
+        TextView& view = std::string_view(name) == "m4Code" ? Documents().m4Code : Documents().m4vertex;
+        return dynamic_cast<ScintillaTextView&>(view);
+    }
+    static void Type(const char* text) { QTest::keyClicks(QApplication::focusWidget(), text); }
+
+    test::TempDir ships;
+    const std::string atg = ships.File("gunboat.atg");
+    const std::string golden = test::ReadFile(ORVINEL_TEST_DATA "gunboat.c");
+};
+
+// A Generate by mistake replaces the hand-written code as it should, and
+// Undo brings it back exactly; Redo generates again.
+TEST_F(MainFormEditingTest, UndoAfterGenerateRestoresTheHandEditByteForByte)
+{
+    StartWithCode();
+    FocusOn(View("m4Code"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
+    Type("Gunboatx_walk_count = 7");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    const std::string handWritten = Documents().m4Code.Text();
+    ASSERT_EQ(handWritten, golden + "Gunboatx_walk_count = 7\r\n");
+
+    int changes = 0;
+    Documents().m4Code.SetOnChange([&] { ++changes; });
+    Press(Qt::CTRL | Qt::Key_G);
+    EXPECT_EQ(Documents().m4Code.Text(), golden);
+    EXPECT_EQ(Editor("m4Code").CaretLine(), 0);  // the declarations are in view
+    changes = 0;
+    Press(Qt::CTRL | Qt::Key_Z);
+    EXPECT_EQ(Documents().m4Code.Text(), handWritten);
+    EXPECT_EQ(changes, 1);
+    Press(Qt::CTRL | Qt::Key_Y);
+    EXPECT_EQ(Documents().m4Code.Text(), golden);
+    Press(Qt::CTRL | Qt::Key_Z);
+    Press(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+    EXPECT_EQ(Documents().m4Code.Text(), golden);
+    EXPECT_EQ(changes, 4);
+    EXPECT_TRUE(report->messages.empty());
+}
+
+TEST_F(MainFormEditingTest, LoadIsOneUndoableStepShownFromItsFirstLine)
+{
+    StartWithCode();
+    EXPECT_EQ(Editor("m4vertex").CaretLine(), 0);
+    const std::string loaded = Documents().m4vertex.Text();
+    FocusOn(View("m4vertex"));
+    Press(Qt::CTRL | Qt::Key_Z);
+    EXPECT_EQ(Documents().m4vertex.Text(), "");
+    Press(Qt::CTRL | Qt::Key_Y);
+    EXPECT_EQ(Documents().m4vertex.Text(), loaded);
+}
+
+TEST_F(MainFormEditingTest, CtrlZInTheLogTakesBackNoLogLine)
+{
+    StartWithCode();
+    FocusOn(View("m4Log"));
+    const std::string log = Documents().m4Log.Text();
+    for (int i = 0; i < 3; ++i)
+        Press(Qt::CTRL | Qt::Key_Z);
+    EXPECT_EQ(Documents().m4Log.Text(), log);
+    EXPECT_EQ(test::ReadFile(programDir.File("orvinel.log")), log);
+}
+
+// The rename every user of the generated code needs: Ctrl+H, the model's
+// name, the ship's, Replace all; one undoable step, one change.
+TEST_F(MainFormEditingTest, ReplaceAllRenamesEveryGunboatxAndIsUndoneInOneStep)
+{
+    StartWithCode();
+    FocusOn(View("m4Code"));
+    int changes = 0;
+    Documents().m4Code.SetOnChange([&] { ++changes; });
+    Press(Qt::CTRL | Qt::Key_H);
+    ASSERT_EQ(QApplication::focusWidget(), Part<QLineEdit>("ed4Find"));
+    Type("Gunboatx");
+    FocusOn(Part<QLineEdit>("ed4Replace"));
+    Type("Frigate");
+    QTest::mouseClick(Part<QAbstractButton>("bt4ReplaceAll"), Qt::LeftButton);
+
+    const std::string& renamed = Documents().m4Code.Text();
+    EXPECT_EQ(Occurrences(renamed, "Gunboatx"), 0u);
+    EXPECT_EQ(Occurrences(renamed, "Frigate"), Occurrences(golden, "Gunboatx"));
+    EXPECT_EQ(Part<QLabel>("lb4FindMessage")->text(),
+              QString("Replaced %1 matches").arg(Occurrences(golden, "Gunboatx")));
+    EXPECT_EQ(changes, 1);
+
+    FocusOn(View("m4Code"));
+    Press(Qt::CTRL | Qt::Key_Z);
+    EXPECT_EQ(Documents().m4Code.Text(), golden);
+    EXPECT_EQ(changes, 2);
+    EXPECT_TRUE(report->messages.empty());
+}
+
+TEST_F(MainFormEditingTest, AnInvalidRegularExpressionChangesNothingAndSaysSoInTheBar)
+{
+    StartWithCode();
+    FocusOn(View("m4Code"));
+    Press(Qt::CTRL | Qt::Key_H);
+    Part<QCheckBox>("cb4RegularExpression")->setChecked(true);
+    Type("walk_(verts");
+    FocusOn(Part<QLineEdit>("ed4Replace"));
+    Type("x");
+    QTest::mouseClick(Part<QAbstractButton>("bt4ReplaceAll"), Qt::LeftButton);
+    EXPECT_EQ(Documents().m4Code.Text(), golden);
+    EXPECT_TRUE(Part<QLabel>("lb4FindMessage")->text().startsWith("Invalid regular expression"));
+    EXPECT_TRUE(report->messages.empty());
+
+    Press(Qt::Key_Escape);
+    EXPECT_FALSE(Part("p4FindBar")->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), View("m4Code"));
+}
+
+TEST_F(MainFormEditingTest, FindGoesThroughTheViewThatLastHadTheFocus)
+{
+    StartWithCode();
+    FocusOn(View("m4vertex"));
+    Press(Qt::CTRL | Qt::Key_F);
+    Type("walk_mast");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    const auto [from, to] = Editor("m4vertex").Selection();
+    EXPECT_EQ(Documents().m4vertex.Text().substr(from, to - from), "walk_mast");
+    Press(Qt::Key_F3);  // the only one: found again from the start
+    EXPECT_EQ(Editor("m4vertex").Selection(), std::make_pair(from, to));
+    FocusOn(Part<QLineEdit>("ed4Find"));
+    QTest::keyClicks(Part<QLineEdit>("ed4Find"), "_nowhere");
+    Press(Qt::Key_F3);
+    EXPECT_EQ(Part<QLabel>("lb4FindMessage")->text(), "Not found");
+    EXPECT_TRUE(report->messages.empty());
+}
+
+// A file dropped anywhere on the window, the views included, loads as if
+// chosen in the open dialog; of several, the first.
+TEST_F(MainFormEditingTest, ADroppedFileIsLoggedAndLoadedLikeAChosenOne)
+{
+    test::WriteFile(atg, "dropped dump\n");
+    test::WriteFile(ships.File("second.atg"), "second");
+    Start();
+    const std::string before = Documents().m4Log.Text();
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(atg)),
+                  QUrl::fromLocalFile(QString::fromStdString(ships.File("second.atg")))});
+    form->ShowPage(1);
+    QWidget* target = View("m4Code")->viewport();
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+
+    EXPECT_EQ(Documents().m4vertex.Text(), "dropped dump\r\n");
+    EXPECT_EQ(Documents().m4Code.Text(), "");
+    const std::string stamp = test::kStamp;
+    EXPECT_EQ(Documents().m4Log.Text(), before + stamp + " Loading vertex file \r\n    " + atg + "\r\n");
+    EXPECT_EQ(ReadIniString(programDir.File("orvinel.ini"), "Kesu", "ATGDirectory", ""), ships.Path());
+    EXPECT_EQ(saveDialog->fileName, "gunboat.c");
+    EXPECT_EQ(openDialog->shown, 0);
+    EXPECT_TRUE(report->messages.empty());
+}
+
+TEST_F(MainFormEditingTest, PageCommandsPutTheFocusIntoThePagesFirstView)
+{
+    Start();
+    FocusOn(View("m4Log"));
+    const std::pair<QKeyCombination, const char*> cases[] = {
+        {Qt::CTRL | Qt::Key_2, "m4vertex"}, {Qt::CTRL | Qt::Key_3, "m4Doku"}, {Qt::CTRL | Qt::Key_1, "m4Log"}};
+    for (const auto& [key, view] : cases) {
+        Press(key);
+        EXPECT_EQ(QApplication::focusWidget(), View(view)) << view;
+    }
+    Part<QTabWidget>("PageControl")->tabBar()->setCurrentIndex(1);  // as a click on the tab would
+    EXPECT_EQ(QApplication::focusWidget(), View("m4vertex"));
+}
+
+// A click on a point of the locator map shows that locator in the vertex
+// view and its first assignment in the code view.
+TEST_F(MainFormEditingTest, AClickOnTheMapMovesBothViewsToTheLocator)
+{
+    StartWithCode();
+    Press(Qt::CTRL | Qt::Key_K);
+    auto* map = Part<LocatorMapWindow>("LocatorMapWindow");
+    ASSERT_TRUE(map->isVisible());
+    map->Refresh();
+    const LocatorMap& points = map->Map();
+    ASSERT_EQ(points.points.size(), 4u);
+    const int vertex = 2;
+    const std::optional<QPointF> at =
+        VertexPosition(points, map->CurrentProjection(), map->CurrentView(), map->PlotArea(), vertex);
+    ASSERT_TRUE(at);
+    ASSERT_EQ(map->VertexAt(*at), vertex);
+    QTest::mouseClick(map->findChild<QWidget*>("mapCanvas"), Qt::LeftButton, {}, at->toPoint());
+
+    const std::vector<Locator> locators = ScanLocators(Documents().m4vertex);
+    const int coordinateLine = locators[vertex].coordinateLine;
+    EXPECT_EQ(Editor("m4vertex").CaretLine(), coordinateLine);
+    const auto [from, to] = Editor("m4vertex").Selection();
+    EXPECT_EQ(Documents().m4vertex.Text().substr(from, to - from), Documents().m4vertex.Line(coordinateLine));
+    const int assignment = FirstAssignmentLine(Documents().m4Code, vertex);
+    EXPECT_EQ(Documents().m4Code.Line(assignment).substr(0, 25), "\tGunboatx_walk_verts[6] =");
+    EXPECT_EQ(Editor("m4Code").CaretLine(), assignment);
+    EXPECT_EQ(map->MarkedVertex(), vertex);
+    EXPECT_TRUE(report->messages.empty());
+}
+
+}  // namespace
+}  // namespace orvinel
