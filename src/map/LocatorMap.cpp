@@ -177,13 +177,6 @@ int FirstAssignmentLine(const TextView& code, int vertex)
     return -1;
 }
 
-std::array<std::string_view, 3> SpelledCoordinates(std::string_view coordinateLine)
-{
-    return {TrimBlanksView(DelimitedFieldView(coordinateLine, ",", 1)),
-            TrimBlanksView(DelimitedFieldView(coordinateLine, ",", 2)),
-            TrimBlanksView(DelimitedFieldView(coordinateLine, ",", 3))};
-}
-
 std::array<int, 2> ProjectionAxes(Projection projection)
 {
     switch (projection) {

@@ -59,10 +59,6 @@ int VertexOfCodeLine(std::string_view line);
 // when there is none.
 int FirstAssignmentLine(const TextView& code, int vertex);
 
-// The x, y and z of a coordinate line as the dump spells them (the scan's
-// rule: fields 1 to 3 cut at commas, trimmed).
-std::array<std::string_view, 3> SpelledCoordinates(std::string_view coordinateLine);
-
 // Which two axes a picture shows, horizontal then vertical (0 x, 1 y, 2 z).
 enum class Projection { XY, XZ, ZY };
 inline constexpr std::array<Projection, 3> kProjections = {Projection::XY, Projection::XZ, Projection::ZY};

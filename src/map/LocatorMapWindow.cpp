@@ -191,7 +191,7 @@ QString LocatorMapWindow::HoverText(int vertex) const
     // run, the line may be gone.
     std::array<std::string_view, 3> spelled{};
     if (point.coordinateLine < vertices_.Count())
-        spelled = SpelledCoordinates(vertices_.LineView(point.coordinateLine));
+        spelled = SplitCoordinates(vertices_.LineView(point.coordinateLine));
     QString text = QStringLiteral("Vertex %1").arg(vertex);
     for (int axis = 0; axis < 3; ++axis)
         text += QStringLiteral("\n%1 = %2").arg(QChar(AxisName(axis)), QString::fromLatin1(spelled[axis]));

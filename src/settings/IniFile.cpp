@@ -3,6 +3,7 @@
 #include "util/Error.h"
 #include "util/Files.h"
 #include "util/TextUtils.h"
+#include "util/TextView.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -100,7 +101,7 @@ std::optional<std::size_t> FindKey(const std::vector<IniLine>& lines, const Sect
     return std::nullopt;
 }
 
-constexpr std::string_view kBreak = "\r\n";
+constexpr std::string_view kBreak = kLineBreak;
 
 }  // namespace
 

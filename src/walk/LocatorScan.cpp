@@ -4,6 +4,13 @@
 
 namespace orvinel {
 
+std::array<std::string_view, 3> SplitCoordinates(std::string_view coordinateLine)
+{
+    return {TrimBlanksView(DelimitedFieldView(coordinateLine, ",", 1)),
+            TrimBlanksView(DelimitedFieldView(coordinateLine, ",", 2)),
+            TrimBlanksView(DelimitedFieldView(coordinateLine, ",", 3))};
+}
+
 std::vector<Locator> ScanLocators(const TextView& vertices)
 {
     const int lines = vertices.Count();
@@ -17,10 +24,8 @@ std::vector<Locator> ScanLocators(const TextView& vertices)
         if (line.starts_with(kLocatorHeader))
             header = i;
         if (header >= 0 && i == header + kCoordinateLineOffset) {
-            locators.push_back({static_cast<int>(locators.size()), header, i,
-                                TrimBlanksView(DelimitedFieldView(line, ",", 1)),
-                                TrimBlanksView(DelimitedFieldView(line, ",", 2)),
-                                TrimBlanksView(DelimitedFieldView(line, ",", 3))});
+            const auto [x, y, z] = SplitCoordinates(line);
+            locators.push_back({static_cast<int>(locators.size()), header, i, x, y, z});
         }
     }
     return locators;

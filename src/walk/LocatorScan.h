@@ -2,6 +2,7 @@
 
 #include "util/TextView.h"
 
+#include <array>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +20,10 @@ struct Locator {
     int coordinateLine = 0;  // line index of its coordinates
     std::string_view x, y, z;
 };
+
+// The x, y and z of a coordinate line: its first three fields cut at commas,
+// trimmed; missing fields are empty.
+std::array<std::string_view, 3> SplitCoordinates(std::string_view coordinateLine);
 
 // Every locator of the view's text, in order, in one pass over its lines:
 // a line beginning with the header text (at its first character, in upper

@@ -130,10 +130,10 @@ TEST(CodeLines, FirstAssignmentSurvivesHandEdits)
     EXPECT_EQ(FirstAssignmentLine(code, -1), -1);
 }
 
-TEST(SpelledCoordinates, CutsLikeTheScan)
+TEST(SplitCoordinates, CutsAtCommasAndTrims)
 {
-    EXPECT_EQ(SpelledCoordinates("  1.50 ,\t-2,3e1 , 9"), (std::array<std::string_view, 3>{"1.50", "-2", "3e1"}));
-    EXPECT_EQ(SpelledCoordinates("7"), (std::array<std::string_view, 3>{"7", "", ""}));
+    EXPECT_EQ(SplitCoordinates("  1.50 ,\t-2,3e1 , 9"), (std::array<std::string_view, 3>{"1.50", "-2", "3e1"}));
+    EXPECT_EQ(SplitCoordinates("7"), (std::array<std::string_view, 3>{"7", "", ""}));
 }
 
 LocatorMap MapOf(const std::vector<std::string>& coordinateLines)
