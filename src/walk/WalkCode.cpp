@@ -73,7 +73,7 @@ std::size_t CodeCapacityFor(std::size_t dumpBytes)
     // slot number and a break besides the coordinate. Coordinates cost the
     // dump at least what they cost the code, so the largest code comes from
     // the most locators, plus whatever bytes are left over as coordinates.
-    constexpr std::size_t kLeastLocatorBytes = kLocatorHeader.size() + 4 * kLineBreak.size();
+    constexpr std::size_t kLeastLocatorBytes = kLocatorHeader.size() + kCoordinateLineOffset * kLineBreak.size();
     constexpr std::size_t kAssignmentBytes = std::string_view("\t_walk_verts[] = ").size() + kModel.size()
                                              + kLineBreak.size();
     constexpr std::size_t kDeclarationBytes = 256;
