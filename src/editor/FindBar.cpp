@@ -66,8 +66,8 @@ FindBar::FindBar(ErrorReport& report, QWidget* parent)
 
     findLabel_->setBuddy(findField_);
     replaceLabel_->setBuddy(replaceField_);
-    findField_->setMinimumWidth(160);
-    replaceField_->setMinimumWidth(160);
+    findField_->setMinimumWidth(120);
+    replaceField_->setMinimumWidth(120);
     nextButton_->setToolTip(tr("Find the next match (F3)"));
     previousButton_->setToolTip(tr("Find the previous match (Shift+F3)"));
     replaceButton_->setToolTip(tr("Replace the selected match and find the next one"));
@@ -77,10 +77,11 @@ FindBar::FindBar(ErrorReport& report, QWidget* parent)
     closeButton_->setAutoRaise(true);
     closeButton_->setToolTip(tr("Close (Escape)"));
 
-    auto* options = new QHBoxLayout;
-    options->addWidget(matchCaseBox_);
-    options->addWidget(wholeWordBox_);
-    options->addWidget(regularExpressionBox_);
+    // Three rows that fit the window at its smallest: what to find, what to
+    // put instead (when replacing), and the options with the bar's message,
+    // which wraps rather than pushing the controls aside.
+    messageLabel_->setWordWrap(true);
+    messageLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(4, 2, 4, 2);
     grid->setVerticalSpacing(2);
@@ -88,15 +89,22 @@ FindBar::FindBar(ErrorReport& report, QWidget* parent)
     grid->addWidget(findField_, 0, 1);
     grid->addWidget(nextButton_, 0, 2);
     grid->addWidget(previousButton_, 0, 3);
-    grid->addLayout(options, 0, 4);
-    grid->addWidget(messageLabel_, 0, 5);
-    grid->addWidget(closeButton_, 0, 6);
+    grid->addWidget(closeButton_, 0, 4);
     grid->addWidget(replaceLabel_, 1, 0);
     grid->addWidget(replaceField_, 1, 1);
     grid->addWidget(replaceButton_, 1, 2);
     grid->addWidget(replaceAllButton_, 1, 3);
+    auto* options = new QHBoxLayout;
+    options->addWidget(matchCaseBox_);
+    options->addWidget(wholeWordBox_);
+    options->addWidget(regularExpressionBox_);
+    options->addSpacing(12);
+    options->addWidget(messageLabel_, 1);
+    grid->addLayout(options, 2, 0, 1, 5);
     grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(5, 1);
+    // Tab goes from what to find to what to put instead.
+    setTabOrder(findField_, replaceField_);
+    setTabOrder(replaceField_, nextButton_);
 
     connect(findField_, &QLineEdit::returnPressed, this, [this] {
         if (QApplication::keyboardModifiers() & Qt::ShiftModifier)

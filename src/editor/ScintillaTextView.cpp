@@ -83,7 +83,11 @@ ScintillaTextView::ScintillaTextView(UndoPolicy undo) : editor_(new ScintillaEdi
     editor_->setUtf8(false);
     editor_->SendScintilla(QsciScintillaBase::SCI_SETPASTECONVERTENDINGS, 1L);
     QObject::connect(editor_, &QsciScintillaBase::SCN_MODIFIED, this,
-                     [this](int, int type, const char*, int, int, int, int, int, int, int) { OnModified(type); });
+                     [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
+                         if (changedSpan_)
+                             changedSpan_->Include(position, length);
+                         OnModified(type);
+                     });
     QObject::connect(editor_, &QsciScintilla::cursorPositionChanged, this, [this](int line, int) {
         if (line != lastCaretLine_) {
             lastCaretLine_ = line;
@@ -215,12 +219,26 @@ void ScintillaTextView::UpdateLineNumberMargin()
 
 void ScintillaTextView::Undo()
 {
-    ChangeByUser([&] { editor_->undo(); });
+    UndoOrRedo([&] { editor_->undo(); });
 }
 
 void ScintillaTextView::Redo()
 {
-    ChangeByUser([&] { editor_->redo(); });
+    UndoOrRedo([&] { editor_->redo(); });
+}
+
+// Taking back or doing again a step that replaced the whole text (a load, a
+// Generate, a Replace all) shows the text from its start, as the step did;
+// the editor would leave the caret at the end of the change.
+template <class Fn>
+void ScintillaTextView::UndoOrRedo(Fn&& step)
+{
+    ChangedSpan span;
+    changedSpan_ = &span;
+    ChangeByUser(step);
+    changedSpan_ = nullptr;
+    if (span.from == 0 && span.to >= Length() && Length() > 0)
+        editor_->SendScintilla(QsciScintillaBase::SCI_DOCUMENTSTART);
 }
 
 int ScintillaTextView::CaretLine() const

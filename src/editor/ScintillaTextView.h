@@ -9,6 +9,9 @@
 #include <QObject>
 #include <QPointer>
 
+#include <algorithm>
+#include <cstdint>
+
 class QAbstractScrollArea;
 
 namespace orvinel {
@@ -88,10 +91,24 @@ private:
     void OnEditorDestroyed();
     template <class Fn>
     void ChangeByUser(Fn&& change);
+    template <class Fn>
+    void UndoOrRedo(Fn&& step);
     void UpdateLineNumberMargin();
     void UseNewDocument(int options);
 
+    // The bytes an undo or redo touched, from first to last.
+    struct ChangedSpan {
+        std::size_t from = SIZE_MAX;
+        std::size_t to = 0;
+        void Include(int position, int length)
+        {
+            from = std::min(from, static_cast<std::size_t>(position));
+            to = std::max(to, static_cast<std::size_t>(position) + static_cast<std::size_t>(length));
+        }
+    };
+
     QPointer<ScintillaEditor> editor_;
+    ChangedSpan* changedSpan_ = nullptr;
     UndoPolicy undo_;
     bool replacedInChange_ = false;
     bool lineNumbers_ = false;

@@ -546,8 +546,10 @@ void TMainForm::a4CloseFindExecute()
 
 void TMainForm::a4LocatorMapExecute()
 {
-    if (!map_)
+    if (!map_) {
         CreateLocatorMap();
+        PlaceBesideWindow(*map_);
+    }
     map_->show();
     map_->raise();
     map_->activateWindow();
@@ -564,8 +566,33 @@ void TMainForm::CreateLocatorMap()
         ShowPage(1);
         m4vertex->GoToLine(coordinateLine, true);
         if (const int assignment = FirstAssignmentLine(*m4Code, vertex); assignment >= 0)
-            m4Code->GoToLine(assignment, false);
+            m4Code->GoToLine(assignment, true);
     });
+}
+
+// A tool window opens beside the window rather than over the views it
+// points into: on the side with the more room, narrowed to that room when
+// it is too wide but still usable, else as far to that side as it goes.
+void TMainForm::PlaceBesideWindow(QWidget& tool)
+{
+    constexpr int kNarrowest = 320;
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect window = frameGeometry();
+    const int roomRight = area.right() - window.right();
+    const int roomLeft = window.left() - area.left();
+    const bool right = roomRight >= roomLeft;
+    const int room = right ? roomRight : roomLeft;
+    QSize size = tool.size().boundedTo(area.size());
+    if (size.width() > room && room >= kNarrowest)
+        size.setWidth(room);
+    tool.resize(size);
+    const int x = right ? std::min(window.right() + 1, area.right() + 1 - size.width())
+                        : std::max(window.left() - size.width(), area.left());
+    const int y = std::clamp(window.top(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height()));
+    tool.move(x, y);
 }
 
 // Files dropped on the window load as if chosen in the open dialog; of

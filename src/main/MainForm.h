@@ -84,6 +84,7 @@ private:
     void CreateFindBar();
     void ConnectViews();
     void CreateLocatorMap();
+    void PlaceBesideWindow(QWidget& tool);
     template <class Fn>
     void RunCommand(Fn&& command);
     void FocusPage(int position);

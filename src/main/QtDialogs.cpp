@@ -71,19 +71,21 @@ FileDialogSettings OpenDialogSettings()
 {
     return {FileDialogSettings::Open,
             "Please select a vertex file",
-            {{"Kesu vertex files (*.atg)", "*.atg"}, {"All files (*.*)", kAllFilesPattern}}};
+            {{"Kesu vertex files (*.atg)", "*.atg"}, {"All files (*.*)", kAllFilesPattern}},
+            {}};
 }
 
 FileDialogSettings SaveDialogSettings()
 {
     return {FileDialogSettings::Save,
             "Select a filename",
-            {{"Code files (*.c)", "*.c"}, {"All files (*.*)", kAllFilesPattern}}};
+            {{"Code files (*.c)", "*.c"}, {"All files (*.*)", kAllFilesPattern}},
+            {}};
 }
 
 FileDialogSettings ImageDialogSettings()
 {
-    return {FileDialogSettings::Save, "Save the locator map as a picture", {{"PNG pictures (*.png)", "*.png"}}};
+    return {FileDialogSettings::Save, "Save the locator map as a picture", {{"PNG pictures (*.png)", "*.png"}}, "png"};
 }
 
 void ConfigureFileDialog(QFileDialog& dialog, const FileDialogSettings& settings)
@@ -103,7 +105,7 @@ void ConfigureFileDialog(QFileDialog& dialog, const FileDialogSettings& settings
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setNameFilters(filters);
     dialog.setSizeGripEnabled(true);
-    dialog.setDefaultSuffix(QString());
+    dialog.setDefaultSuffix(settings.defaultSuffix);
     if (settings.kind == FileDialogSettings::Open) {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);

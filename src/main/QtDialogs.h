@@ -18,6 +18,8 @@ struct FileDialogSettings {
     QString title;
     // Pairs of the text shown and the pattern it stands for.
     QList<QPair<QString, QString>> filters;
+    // Appended to a name typed without one; none for vertex and code files.
+    QString defaultSuffix;
 };
 
 // Vertex files are opened, code files saved.

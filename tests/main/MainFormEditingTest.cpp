@@ -71,6 +71,7 @@ TEST_F(MainFormEditingTest, UndoAfterGenerateRestoresTheHandEditByteForByte)
     Press(Qt::CTRL | Qt::Key_Z);
     EXPECT_EQ(Documents().m4Code.Text(), handWritten);
     EXPECT_EQ(changes, 1);
+    EXPECT_EQ(Editor("m4Code").CaretLine(), 0);  // shown from its start, as Generate left it
     Press(Qt::CTRL | Qt::Key_Y);
     EXPECT_EQ(Documents().m4Code.Text(), golden);
     Press(Qt::CTRL | Qt::Key_Z);
@@ -239,6 +240,8 @@ TEST_F(MainFormEditingTest, AClickOnTheMapMovesBothViewsToTheLocator)
     const int assignment = FirstAssignmentLine(Documents().m4Code, vertex);
     EXPECT_EQ(Documents().m4Code.Line(assignment).substr(0, 25), "\tGunboatx_walk_verts[6] =");
     EXPECT_EQ(Editor("m4Code").CaretLine(), assignment);
+    const auto [codeFrom, codeTo] = Editor("m4Code").Selection();
+    EXPECT_EQ(Documents().m4Code.Text().substr(codeFrom, codeTo - codeFrom), Documents().m4Code.Line(assignment));
     EXPECT_EQ(map->MarkedVertex(), vertex);
     EXPECT_TRUE(report->messages.empty());
 }
