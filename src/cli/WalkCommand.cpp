@@ -220,6 +220,7 @@ std::string WalkHelpText()
            "  -q, --quiet             no line per dump; errors still show\n"
            "  -h, --help              show this help and exit\n"
            "      --version           show the version and exit\n"
+           "  --                      ends the options: what follows is a DUMP\n"
            "\n"
            "An existing code file is kept unless --force is given. Exit status: 0 when\n"
            "every dump succeeded, 1 when any failed, 2 for a usage error.\n";
