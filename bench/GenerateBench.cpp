@@ -301,6 +301,16 @@ void PrintRatio(const MedianReporter& reporter, const char* label, const std::st
 
 int main(int argc, char** argv)
 {
+    // Fresh pages cost a page fault each when first written, and on this
+    // kind of machine those faults outweigh the work itself. malloc's
+    // default raises its mapping threshold once a large block is freed, after
+    // which large blocks come from recycled heap memory: an iteration would
+    // then pay for fresh pages or not depending on what the iteration before
+    // it freed (a Load after the last iteration's views were destroyed pays
+    // for nothing, a Generate right after a Load pays for all). Keeping the
+    // threshold at its starting value gives every timed command fresh pages,
+    // as the program's first Load and first Generate get them.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -8,6 +8,8 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 
+#include <algorithm>
+
 namespace orvinel {
 
 // The editor widget behind a view. It tells the view when an event that may
@@ -73,6 +75,15 @@ long Long(std::size_t n)
 {
     return static_cast<long>(n);
 }
+
+// The modifications the view listens to. Each one the editor reports also
+// goes to QScintilla's accessibility support, which copies the changed text
+// into a QString (two bytes a character) whether or not anyone listens: for
+// a dump of megabytes that copy cost more than the change itself. Changes the
+// view makes on its own and accounts for itself are therefore made with no
+// reports at all (kNoModificationEvents).
+constexpr long kModificationEvents = QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT;
+constexpr long kNoModificationEvents = 0;
 }  // namespace
 
 ScintillaTextView::ScintillaTextView(UndoPolicy undo) : editor_(new ScintillaEditor(*this)), undo_(undo)
@@ -87,8 +98,7 @@ ScintillaTextView::ScintillaTextView(UndoPolicy undo) : editor_(new ScintillaEdi
     editor_->SendScintilla(QsciScintillaBase::SCI_SETCODEPAGE, 0L);
     editor_->setEolMode(QsciScintilla::EolWindows);
     editor_->SendScintilla(QsciScintillaBase::SCI_SETPASTECONVERTENDINGS, 1L);
-    editor_->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK,
-                           static_cast<long>(QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT));
+    editor_->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, kModificationEvents);
     QObject::connect(editor_, &QsciScintillaBase::SCN_MODIFIED, this,
                      [this](int, int type, const char*, int, int, int, int, int, int, int) { OnModified(type); });
     QObject::connect(editor_, &QsciScintilla::cursorPositionChanged, this, [this](int line, int) {
@@ -127,8 +137,7 @@ void ScintillaTextView::Present(const Presentation& presentation)
         e.SendScintilla(QsciScintillaBase::SCI_SETDOCPOINTER, 0UL, document);
         e.SendScintilla(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0UL, document);
         e.SendScintilla(QsciScintillaBase::SCI_SETCODEPAGE, 0L);
-        e.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK,
-                        static_cast<long>(QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT));
+        e.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, kModificationEvents);
         if (!text.empty())
             StoreReplace(text);
         auto* lexer = new QsciLexerCPP(&e);
@@ -273,10 +282,38 @@ void ScintillaTextView::ReplaceAll(std::string text)
     ChangeByUser([&] {
         ScintillaEditor& e = *editor_;
         const long firstLine = e.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+        // Only the part between the unchanged start and end is replaced. The
+        // editor hands back its buffers when its whole text is deleted, and
+        // would then copy and clear all of it again; the undo step also keeps
+        // no more than what changed.
+        const std::string_view old = StoredText();
+        const std::string_view now = text;
+        std::size_t prefix = static_cast<std::size_t>(
+            std::mismatch(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(std::min(old.size(), now.size())),
+                          now.begin())
+                .first
+            - old.begin());
+        const std::size_t most = std::min(old.size(), now.size()) - prefix;
+        std::size_t suffix = static_cast<std::size_t>(
+            std::mismatch(old.rbegin(), old.rbegin() + static_cast<std::ptrdiff_t>(most), now.rbegin()).first
+            - old.rbegin());
+        // A replacement by the same text is still an edit, as it always was.
+        if (old == now)
+            prefix = suffix = 0;
+        const std::string_view middle = now.substr(prefix, now.size() - prefix - suffix);
+        // The whole text goes at once, so the edit is accounted for here
+        // rather than through the editor's reports.
+        e.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, kNoModificationEvents);
         e.SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
-        e.SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, 0UL, e.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
-        e.SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, Long(text.size()), text.data());
+        e.SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(prefix),
+                        Long(old.size() - suffix));
+        e.SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, Long(middle.size()), middle.data());
         e.SendScintilla(QsciScintillaBase::SCI_ENDUNDOACTION);
+        e.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, kModificationEvents);
+        if (old.size() > prefix + suffix || !middle.empty()) {
+            TextModified();
+            editedByUser_ = true;
+        }
         e.SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(firstLine));
     });
 }
@@ -297,6 +334,8 @@ void ScintillaTextView::BeginProgramChange()
     if (programChangeDepth_++ > 0)
         return;
     replacedInChange_ = false;
+    // The text view counts its own changes and reports them itself.
+    editor_->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, kNoModificationEvents);
     if (undo_ == UndoPolicy::ProgramChangesUndoable)
         editor_->SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
     else
@@ -321,6 +360,7 @@ void ScintillaTextView::EndProgramChange()
         editor_->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
         editor_->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1L);
     }
+    editor_->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, kModificationEvents);
 }
 
 void ScintillaTextView::StoreReplace(std::string_view text)
@@ -336,6 +376,17 @@ void ScintillaTextView::StoreAppend(std::string_view text)
 {
     ScintillaEditor& e = *editor_;
     e.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, Long(text.size()), text.data());
+}
+
+void ScintillaTextView::StoreReserve(std::size_t bytes)
+{
+    // The editor grows its text (and style) buffer by a sixth or so at a
+    // time, copying the text and clearing the new room each time: a text
+    // built from pieces gets its room once instead. The editor grows when
+    // an insertion would fill its room exactly, hence the one byte more.
+    ScintillaEditor& e = *editor_;
+    const std::size_t length = static_cast<std::size_t>(e.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+    e.SendScintilla(QsciScintillaBase::SCI_ALLOCATE, static_cast<unsigned long>(length + bytes + 1));
 }
 
 void ScintillaTextView::OnModified(int modificationType)

@@ -78,6 +78,7 @@ protected:
     std::string_view StoredText() const override;
     void StoreReplace(std::string_view text) override;
     void StoreAppend(std::string_view text) override;
+    void StoreReserve(std::size_t bytes) override;
     void BeginProgramChange() override;
     void EndProgramChange() override;
 
