@@ -84,12 +84,16 @@ long Long(std::size_t n)
 // reports at all (kNoModificationEvents).
 constexpr long kModificationEvents = QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT;
 constexpr long kNoModificationEvents = 0;
+
+// A line is laid out (measured and drawn) up to this many characters.
+constexpr std::size_t kLaidOutLineLength = 10'000;
+constexpr int kFarEndStyle = 1;
 }  // namespace
 
 ScintillaTextView::ScintillaTextView(UndoPolicy undo) : editor_(new ScintillaEditor(*this)), undo_(undo)
 {
-    // A view that is never coloured needs no style bytes: half the memory of
-    // a large dump. A coloured view gets a document with styles in Present().
+    // A view that is never presented needs no style bytes: half the memory
+    // of a large dump. Present() gives the view a document with styles.
     void* document = reinterpret_cast<void*>(editor_->SendScintilla(
         QsciScintillaBase::SCI_CREATEDOCUMENT, 0UL, static_cast<long>(QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE)));
     editor_->SendScintilla(QsciScintillaBase::SCI_SETDOCPOINTER, 0UL, document);
@@ -101,7 +105,9 @@ ScintillaTextView::ScintillaTextView(UndoPolicy undo) : editor_(new ScintillaEdi
     editor_->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, kModificationEvents);
     QObject::connect(editor_, &QsciScintillaBase::SCN_MODIFIED, this,
                      [this](int, int type, const char*, int, int, int, int, int, int, int) { OnModified(type); });
+    caretPeriod_ = editor_->SendScintilla(QsciScintillaBase::SCI_GETCARETPERIOD);
     QObject::connect(editor_, &QsciScintilla::cursorPositionChanged, this, [this](int line, int) {
+        UpdateCaretBlink();
         if (line != lastCaretLine_) {
             lastCaretLine_ = line;
             emit caretLineChanged(line);
@@ -130,8 +136,9 @@ QAbstractScrollArea* ScintillaTextView::Widget() const
 void ScintillaTextView::Present(const Presentation& presentation)
 {
     ScintillaEditor& e = *editor_;
-    if (presentation.cCode) {
-        // Colouring needs a style byte per text byte; the text moves over.
+    // Colouring, and hiding the far end of very long lines, need a style
+    // byte per text byte; the text moves over.
+    {
         const std::string text(StoredText());
         void* document = reinterpret_cast<void*>(e.SendScintilla(QsciScintillaBase::SCI_CREATEDOCUMENT, 0UL, 0L));
         e.SendScintilla(QsciScintillaBase::SCI_SETDOCPOINTER, 0UL, document);
@@ -140,14 +147,33 @@ void ScintillaTextView::Present(const Presentation& presentation)
         e.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, kModificationEvents);
         if (!text.empty())
             StoreReplace(text);
+    }
+    if (presentation.cCode) {
         auto* lexer = new QsciLexerCPP(&e);
         lexer->setDefaultFont(presentation.font);
         lexer->setFont(presentation.font, -1);
         e.setLexer(lexer);
+        // Colouring as far as the view shows would lex everything above it
+        // first: a jump to the middle of a large code waited for that. Only
+        // a little is coloured before painting, the rest while idle.
+        e.SendScintilla(QsciScintillaBase::SCI_SETIDLESTYLING,
+                        static_cast<long>(QsciScintillaBase::SC_IDLESTYLING_TOVISIBLE));
     }
     e.setFont(presentation.font);
-    if (!presentation.cCode)
+    if (!presentation.cCode) {
         e.SendScintilla(QsciScintillaBase::SCI_STYLECLEARALL);
+        // Laying out a line measures every character of it, again after each
+        // edit of it: a dump of megabytes on one line froze the view for
+        // seconds. Characters past kLaidOutLineLength of a line get a style
+        // the editor neither measures nor draws; they stay in the text.
+        e.SendScintilla(QsciScintillaBase::SCI_STYLESETVISIBLE, static_cast<unsigned long>(kFarEndStyle), 0L);
+        e.SendScintilla(QsciScintillaBase::SCI_SETLEXER, static_cast<unsigned long>(QsciScintillaBase::SCLEX_CONTAINER));
+        if (!farEndsHidden_) {
+            farEndsHidden_ = true;
+            QObject::connect(editor_, &QsciScintillaBase::SCN_STYLENEEDED, this,
+                             [this](int position) { StyleFarEnds(position); });
+        }
+    }
     for (int margin = 0; margin < e.margins(); ++margin)
         e.setMarginWidth(margin, 0);
     if (presentation.lineNumbers) {
@@ -348,8 +374,13 @@ void ScintillaTextView::EndProgramChange()
         return;
     // A new text is read from its start; lines added to a text follow on at
     // its end, as in a log, and come into view there.
+    // Styled before the caret is placed: placing it lays out its line, and a
+    // line not yet styled would be laid out whole.
+    if (farEndsHidden_)
+        editor_->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
     editor_->SendScintilla(replacedInChange_ ? QsciScintillaBase::SCI_DOCUMENTSTART
                                              : QsciScintillaBase::SCI_DOCUMENTEND);
+    UpdateCaretBlink();
     if (lineNumbers_)
         UpdateLineNumberMargin();
     if (undo_ == UndoPolicy::ProgramChangesUndoable) {
@@ -376,6 +407,57 @@ void ScintillaTextView::StoreAppend(std::string_view text)
 {
     ScintillaEditor& e = *editor_;
     e.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, Long(text.size()), text.data());
+}
+
+// Styles the lines from the first unstyled one to the one holding position:
+// each line's first kLaidOutLineLength characters in the plain style, the
+// rest of it (its break included) in the style that is not laid out.
+void ScintillaTextView::StyleFarEnds(int position)
+{
+    ScintillaEditor& e = *editor_;
+    const std::string_view text = StoredText();
+    const long endStyled = e.SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED);
+    const long firstLine = e.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(endStyled));
+    const auto start = static_cast<std::size_t>(
+        e.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(firstLine)));
+    const std::size_t end = std::min(text.size(), static_cast<std::size_t>(std::max(position, 0)));
+    e.SendScintilla(QsciScintillaBase::SCI_STARTSTYLING, static_cast<unsigned long>(start));
+    // Runs of one style go in one message: short lines make one run.
+    std::size_t runStart = start;
+    int runStyle = 0;
+    const auto styleTo = [&](std::size_t to, int style) {
+        if (style != runStyle && to > runStart) {
+            e.SendScintilla(QsciScintillaBase::SCI_SETSTYLING, Long(to - runStart), static_cast<long>(runStyle));
+            runStart = to;
+        }
+        runStyle = style;
+    };
+    std::size_t at = start;
+    while (at < end) {
+        const std::size_t lineEnd = std::min(text.find('\n', at), text.size() - 1) + 1;
+        if (lineEnd - at > kLaidOutLineLength) {
+            styleTo(at + kLaidOutLineLength, kFarEndStyle);
+            styleTo(lineEnd, 0);
+        }
+        at = lineEnd;
+    }
+    if (at > runStart)
+        e.SendScintilla(QsciScintillaBase::SCI_SETSTYLING, Long(at - runStart), static_cast<long>(runStyle));
+}
+
+// Each blink repaints the caret's line, and drawing a line walks all of its
+// characters, hidden or not: on a line of megabytes that kept a core busy
+// while nothing happened. The caret stays on there.
+void ScintillaTextView::UpdateCaretBlink()
+{
+    ScintillaEditor& e = *editor_;
+    const long position = e.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    const long line = e.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
+    const auto length = static_cast<std::size_t>(
+        e.SendScintilla(QsciScintillaBase::SCI_LINELENGTH, static_cast<unsigned long>(line)));
+    const long period = length > kLaidOutLineLength ? 0L : caretPeriod_;
+    if (e.SendScintilla(QsciScintillaBase::SCI_GETCARETPERIOD) != period)
+        e.SendScintilla(QsciScintillaBase::SCI_SETCARETPERIOD, static_cast<unsigned long>(period));
 }
 
 void ScintillaTextView::StoreReserve(std::size_t bytes)

@@ -90,11 +90,15 @@ private:
     template <class Fn>
     void ChangeByUser(Fn&& change);
     void UpdateLineNumberMargin();
+    void StyleFarEnds(int position);
+    void UpdateCaretBlink();
 
     QPointer<ScintillaEditor> editor_;
     UndoPolicy undo_;
     bool replacedInChange_ = false;
     bool lineNumbers_ = false;
+    bool farEndsHidden_ = false;
+    long caretPeriod_ = 0;
     int marginDigits_ = 0;
     int programChangeDepth_ = 0;
     bool editedByUser_ = false;
