@@ -6,8 +6,10 @@
 //   first paint:  the view painted once after the load, as when its page is shown
 //   paint:        painted again, nothing changed
 //   scroll:       scrolled to the middle of the line, then painted
+//   key at start: a letter typed where the load left the caret (the line's
+//                 start), then painted
 //   End key:      the caret to the end of the line, then painted
-//   typed key:    a letter typed there, then painted
+//   key at end:   a letter typed there, then painted
 //   idle:         the event loop left alone for two seconds with the caret in
 //                 the line: CPU time per second and paints per second (the
 //                 caret's blinking)
@@ -120,6 +122,10 @@ void MeasureView(const char* label, const std::string& file, bool oneLine)
         bar.setValue(bar.maximum() / 2);
         viewport.repaint();
     });
+    const double typedAtStart = Milliseconds([&] {
+        QTest::keyClick(&widget, Qt::Key_X);
+        viewport.repaint();
+    });
     const double endKey = Milliseconds([&] {
         QTest::keyClick(&widget, Qt::Key_End);
         viewport.repaint();
@@ -136,9 +142,9 @@ void MeasureView(const char* label, const std::string& file, bool oneLine)
     const double idleCpu = (CpuMilliseconds() - cpuBefore) / 2;
     viewport.removeEventFilter(&counter);
 
-    std::printf("%-22s load %7.1f  first paint %7.1f  paint %7.1f  scroll %7.1f  End key %7.1f  typed key %7.1f ms;"
-                "  idle %5.1f ms CPU/s, %.1f paints/s\n",
-                label, load, firstPaint, paint, scroll, endKey, typedKey, idleCpu, counter.paints / 2.0);
+    std::printf("%-22s load %7.1f  first paint %7.1f  paint %7.1f  scroll %7.1f  key at start %7.1f  End key %7.1f"
+                "  key at end %7.1f ms;  idle %5.1f ms CPU/s, %.1f paints/s\n",
+                label, load, firstPaint, paint, scroll, typedAtStart, endKey, typedKey, idleCpu, counter.paints / 2.0);
     std::fflush(stdout);
 }
 
