@@ -106,6 +106,21 @@ void BM_MemoryGenerate(benchmark::State& state)
 // The editor views below start every iteration from fresh views made as the
 // window makes them (outside the timing): the undo history the program's
 // changes leave behind would otherwise grow from one iteration to the next.
+//
+// Each timed command also starts on a heap whose free pages went back to the
+// system (FreshPages). A fresh page costs a page fault when first written,
+// and on this kind of machine those faults outweigh the work itself. Once a
+// large block has been freed, malloc serves large blocks from recycled heap
+// memory: without the trim an iteration would pay for fresh pages or not
+// depending on what the iteration before it freed (a Load after the last
+// views were destroyed paid for nothing, a Generate right after a Load for
+// all). Trimmed, every command gets fresh pages, as the program's first Load
+// and first Generate do.
+std::unique_ptr<bench::WindowViews> FreshPages(std::unique_ptr<bench::WindowViews> views)
+{
+    malloc_trim(0);
+    return views;
+}
 
 // Load Vertex file's part in the editor: reading the file, normalising the
 // breaks and handing the text to an empty vertex view, as one undoable step.
@@ -113,7 +128,7 @@ void BM_EditorLoad(benchmark::State& state)
 {
     for ([[maybe_unused]] auto _ : state) {
         state.PauseTiming();
-        auto views = std::make_unique<bench::WindowViews>();
+        auto views = FreshPages(std::make_unique<bench::WindowViews>());
         state.ResumeTiming();
         views->vertex.LoadFromFile(dumpFile);
         state.PauseTiming();
@@ -131,6 +146,7 @@ void BM_EditorGenerate(benchmark::State& state)
         state.PauseTiming();
         auto views = std::make_unique<bench::WindowViews>();
         views->vertex.LoadFromFile(dumpFile);
+        views = FreshPages(std::move(views));
         state.ResumeTiming();
         a4GenerateCodeFileExecute(views->ws);
         state.PauseTiming();
@@ -154,6 +170,7 @@ void BM_EditorReplaceAll(benchmark::State& state)
         auto views = std::make_unique<bench::WindowViews>();
         views->vertex.LoadFromFile(dumpFile);
         a4GenerateCodeFileExecute(views->ws);
+        views = FreshPages(std::move(views));
         state.ResumeTiming();
         ReplacedText result = search.ReplaceAll(views->code.Bytes(), "Frigate");
         replaced = result.count;
@@ -260,6 +277,9 @@ std::string MeasureMemory()
     const std::size_t hwm = StatusKiB("VmHWM:");
     const std::size_t rss = StatusKiB("VmRSS:");
     const std::size_t heap = HeapBytes();
+    // What the views hold, without the freed memory malloc keeps for reuse.
+    malloc_trim(0);
+    const std::size_t rssTrimmed = StatusKiB("VmRSS:");
     views.code.ReplaceAll(TextSearch(kModel, {.matchCase = true}).ReplaceAll(views.code.Bytes(), "Frigate").text);
     const std::size_t hwmReplaced = StatusKiB("VmHWM:");
     const std::size_t rssReplaced = StatusKiB("VmRSS:");
@@ -270,15 +290,15 @@ std::string MeasureMemory()
     const auto perDumpByte = [&](std::size_t kib) { return static_cast<double>(kib - rssBefore) * 1024 / size; };
     const double peak = perDumpByte(hwm);
     const double held = perDumpByte(rss);
-    char text[600];
+    char text[700];
     std::snprintf(text, sizeof text,
                   "memory load+generate, bytes per dump byte above empty views (dump %zu bytes):\n"
                   "  peak %.2f (VmHWM; target <= 8) %s\n"
-                  "  held after %.2f (VmRSS; target <= 6) %s, %.2f (mallinfo2)\n"
+                  "  held after %.2f (VmRSS; target <= 6) %s; %.2f (VmRSS after malloc_trim), %.2f (mallinfo2)\n"
                   "  then Replace all: peak %.2f, held %.2f (for scale)",
                   Dump().size(), peak, peak <= 8 ? "met" : "MISSED", held, held <= 6 ? "met" : "MISSED",
-                  (static_cast<double>(heap) - static_cast<double>(heapBefore)) / size, perDumpByte(hwmReplaced),
-                  perDumpByte(rssReplaced));
+                  perDumpByte(rssTrimmed), (static_cast<double>(heap) - static_cast<double>(heapBefore)) / size,
+                  perDumpByte(hwmReplaced), perDumpByte(rssReplaced));
     return text;
 }
 
@@ -301,16 +321,6 @@ void PrintRatio(const MedianReporter& reporter, const char* label, const std::st
 
 int main(int argc, char** argv)
 {
-    // Fresh pages cost a page fault each when first written, and on this
-    // kind of machine those faults outweigh the work itself. malloc's
-    // default raises its mapping threshold once a large block is freed, after
-    // which large blocks come from recycled heap memory: an iteration would
-    // then pay for fresh pages or not depending on what the iteration before
-    // it freed (a Load after the last iteration's views were destroyed pays
-    // for nothing, a Generate right after a Load pays for all). Keeping the
-    // threshold at its starting value gives every timed command fresh pages,
-    // as the program's first Load and first Generate get them.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

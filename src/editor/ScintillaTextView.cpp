@@ -372,12 +372,12 @@ void ScintillaTextView::EndProgramChange()
 {
     if (--programChangeDepth_ > 0)
         return;
-    // A new text is read from its start; lines added to a text follow on at
-    // its end, as in a log, and come into view there.
     // Styled before the caret is placed: placing it lays out its line, and a
     // line not yet styled would be laid out whole.
     if (farEndsHidden_)
         editor_->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
+    // A new text is read from its start; lines added to a text follow on at
+    // its end, as in a log, and come into view there.
     editor_->SendScintilla(replacedInChange_ ? QsciScintillaBase::SCI_DOCUMENTSTART
                                              : QsciScintillaBase::SCI_DOCUMENTEND);
     UpdateCaretBlink();
