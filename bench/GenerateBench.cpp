@@ -1,12 +1,16 @@
 // Generate code on a synthetic dump of 100,000 locators (500,000 lines, CR LF),
-// timed side by side with what merely reading that dump costs:
-//   memory views:    a4GenerateCodeFileExecute  vs  splitting the text into lines
-//   QScintilla view: a4GenerateCodeFileExecute  vs  LoadFromFile of the dump
-// and the memory a loaded dump and its generated code take.
+// timed side by side with what merely reading that dump costs, and the rename
+// of the model in its code:
+//   memory views:  a4GenerateCodeFileExecute  vs  splitting the text into lines
+//   editor views:  a4GenerateCodeFileExecute  vs  LoadFromFile of the dump
+//                  Replace all of "Gunboatx"  vs  a4GenerateCodeFileExecute
+// with the editor views made as the window makes them, and the memory a
+// loaded dump and its generated code take there, undo history included.
 
 #include "BenchDump.h"
+#include "WindowViews.h"
+#include "editor/FindReplace.h"
 #include "util/Files.h"
-#include "editor/ScintillaTextView.h"
 #include "walk/WalkCode.h"
 
 #include <benchmark/benchmark.h>
@@ -20,6 +24,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,24 +37,34 @@ using namespace orvinel;
 using bench::kLocators;
 using bench::MakeDump;
 
+constexpr std::string_view kModel = "Gunboatx";
+const std::string kVertsDeclaration = "float Gunboatx_walk_verts[" + std::to_string(3 * kLocators) + "]";
+
 const std::string& Dump()
 {
     static const std::string dump = MakeDump();
     return dump;
 }
 
-std::string dumpFile;  // Dump() written to a temporary file, set in main()
+// The dump's walk code, as Generate writes it.
+const std::string& Code()
+{
+    static const std::string code = [] {
+        MemoryTextView vertices, code;
+        vertices.LoadFromBytes(Dump());
+        WriteWalkCode(vertices, code);
+        return code.Text();
+    }();
+    return code;
+}
 
-// The documents of a window with the vertex and code views of type View.
-template <class View>
-struct Documents {
-    MemoryTextView log, doku;
-    View vertex, code;
-    bench::NoChooser openDialog, saveDialog;
-    bench::NoReport report;
-    Workspace ws{log, vertex, code, doku, openDialog, saveDialog, report,
-                 [] { return std::string("15.12.2026 10:20:30"); }};
-};
+std::size_t CodeModelNames()
+{
+    static const std::size_t count = TextSearch(kModel, {.matchCase = true}).ReplaceAll(Code(), "").count;
+    return count;
+}
+
+std::string dumpFile;  // Dump() written to a temporary file, set in main()
 
 // The reference: one pass finding every CR LF, each line handed out as a Line.
 template <class Line>
@@ -69,33 +84,123 @@ void BM_BareSplit(benchmark::State& state)
 
 // Each iteration starts from a freshly loaded dump (outside the timing), so the
 // vertex view's line index is built inside the timed generate, as in the tool.
-template <class View>
-void BM_Generate(benchmark::State& state)
+void BM_MemoryGenerate(benchmark::State& state)
 {
-    Documents<View> docs;
+    MemoryTextView log, vertex, code, doku;
+    bench::NoChooser openDialog, saveDialog;
+    bench::NoReport report;
+    Workspace ws{log, vertex, code, doku, openDialog, saveDialog, report,
+                 [] { return std::string("15.12.2026 10:20:30"); }};
     for ([[maybe_unused]] auto _ : state) {
         state.PauseTiming();
-        docs.vertex.LoadFromFile(dumpFile);
-        docs.code.Clear();
-        docs.log.Clear();
+        vertex.LoadFromFile(dumpFile);
+        code.Clear();
+        log.Clear();
         state.ResumeTiming();
-        a4GenerateCodeFileExecute(docs.ws);
+        a4GenerateCodeFileExecute(ws);
     }
-    if (docs.code.Line(3) != "float Gunboatx_walk_verts[" + std::to_string(3 * kLocators) + "]")
+    if (code.Line(3) != kVertsDeclaration)
         state.SkipWithError("the dump's locators were not all found");
 }
 
-// Loading into an empty view: reading the file, normalising the breaks and
-// handing the text to the editor.
-void BM_ScintillaLoad(benchmark::State& state)
+// The editor views below start every iteration from fresh views made as the
+// window makes them (outside the timing): the undo history the program's
+// changes leave behind would otherwise grow from one iteration to the next.
+//
+// Each timed command also starts on a heap whose free pages went back to the
+// system (FreshPages). A fresh page costs a page fault when first written,
+// and on this kind of machine those faults outweigh the work itself. Once a
+// large block has been freed, malloc serves large blocks from recycled heap
+// memory: without the trim an iteration would pay for fresh pages or not
+// depending on what the iteration before it freed (a Load after the last
+// views were destroyed paid for nothing, a Generate right after a Load for
+// all). Trimmed, every command gets fresh pages, as the program's first Load
+// and first Generate do.
+std::unique_ptr<bench::WindowViews> FreshPages(std::unique_ptr<bench::WindowViews> views)
 {
-    ScintillaTextView view;
+    malloc_trim(0);
+    return views;
+}
+
+// Load Vertex file's part in the editor: reading the file, normalising the
+// breaks and handing the text to an empty vertex view, as one undoable step.
+void BM_EditorLoad(benchmark::State& state)
+{
     for ([[maybe_unused]] auto _ : state) {
         state.PauseTiming();
-        view.Clear();
+        auto views = FreshPages(std::make_unique<bench::WindowViews>());
         state.ResumeTiming();
-        view.LoadFromFile(dumpFile);
+        views->vertex.LoadFromFile(dumpFile);
+        state.PauseTiming();
+        views.reset();
+        state.ResumeTiming();
     }
+}
+
+// Generate over the editor views: the dump loaded into the vertex view, the
+// code view empty.
+void BM_EditorGenerate(benchmark::State& state)
+{
+    bool complete = true;
+    for ([[maybe_unused]] auto _ : state) {
+        state.PauseTiming();
+        auto views = std::make_unique<bench::WindowViews>();
+        views->vertex.LoadFromFile(dumpFile);
+        views = FreshPages(std::move(views));
+        state.ResumeTiming();
+        a4GenerateCodeFileExecute(views->ws);
+        state.PauseTiming();
+        complete = complete && views->code.Line(3) == kVertsDeclaration;
+        views.reset();
+        state.ResumeTiming();
+    }
+    if (!complete)
+        state.SkipWithError("the dump's locators were not all found");
+}
+
+// The rename of the model in the generated code, as the find bar's Replace
+// all does it: the new text built by TextSearch from the code view's bytes,
+// then handed to the view as one undoable step.
+void BM_EditorReplaceAll(benchmark::State& state)
+{
+    const TextSearch search(kModel, {.matchCase = true});
+    std::size_t replaced = 0;
+    for ([[maybe_unused]] auto _ : state) {
+        state.PauseTiming();
+        auto views = std::make_unique<bench::WindowViews>();
+        views->vertex.LoadFromFile(dumpFile);
+        a4GenerateCodeFileExecute(views->ws);
+        views = FreshPages(std::move(views));
+        state.ResumeTiming();
+        ReplacedText result = search.ReplaceAll(views->code.Bytes(), "Frigate");
+        replaced = result.count;
+        views->code.ReplaceAll(std::move(result.text));
+        state.PauseTiming();
+        views.reset();
+        state.ResumeTiming();
+    }
+    state.counters["replaced"] = static_cast<double>(replaced);
+    if (replaced != CodeModelNames())
+        state.SkipWithError("not every model name was replaced");
+}
+
+// For scale: building the renamed text alone, plain and as an expression.
+void BM_TextReplaceAll(benchmark::State& state)
+{
+    const TextSearch search(kModel, {.matchCase = true, .regularExpression = state.range(0) != 0});
+    for ([[maybe_unused]] auto _ : state) {
+        ReplacedText replaced = search.ReplaceAll(Code(), "Frigate");
+        benchmark::DoNotOptimize(replaced.text.data());
+    }
+}
+
+// One step to the function head near the start: nearly all of it is reading
+// the whole code as Latin-1 for the expression.
+void BM_FindNextRegularExpression(benchmark::State& state)
+{
+    const TextSearch search("^void \\w+", {.regularExpression = true});
+    for ([[maybe_unused]] auto _ : state)
+        benchmark::DoNotOptimize(search.FindNext(Code(), {}));
 }
 
 // Five repetitions each; the ratios are taken from the medians.
@@ -103,9 +208,12 @@ void BM_ScintillaLoad(benchmark::State& state)
     BENCHMARK(__VA_ARGS__)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly()
 ORVINEL_BENCHMARK(BM_BareSplit<std::string_view>);
 ORVINEL_BENCHMARK(BM_BareSplit<std::string>);
-ORVINEL_BENCHMARK(BM_Generate<MemoryTextView>);
-ORVINEL_BENCHMARK(BM_Generate<ScintillaTextView>);
-ORVINEL_BENCHMARK(BM_ScintillaLoad);
+ORVINEL_BENCHMARK(BM_MemoryGenerate);
+ORVINEL_BENCHMARK(BM_EditorLoad);
+ORVINEL_BENCHMARK(BM_EditorGenerate);
+ORVINEL_BENCHMARK(BM_EditorReplaceAll);
+ORVINEL_BENCHMARK(BM_TextReplaceAll)->Arg(0)->Arg(1)->ArgName("regularExpression");
+ORVINEL_BENCHMARK(BM_FindNextRegularExpression);
 
 // Shows the results as usual and keeps each benchmark's median wall-clock time.
 class MedianReporter : public benchmark::ConsoleReporter {
@@ -116,7 +224,8 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
             if (!run.error_occurred && run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                median[run.run_name.function_name] = run.GetAdjustedRealTime();
+                median[run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args)] =
+                    run.GetAdjustedRealTime();
     }
     std::map<std::string, double> median;
 };
@@ -137,7 +246,8 @@ std::size_t HeapBytes()
     return info.uordblks + info.hblkhd;
 }
 
-// Memory of a loaded dump and its generated code, above two empty views.
+// Memory of a loaded dump and its generated code in the window's views,
+// undo history included, above the same views empty.
 // Peak: the kernel's high-water mark of resident memory (VmHWM), reset to the
 // current resident size by writing 5 to /proc/self/clear_refs once the views
 // exist and have been used on a small text (so Qt's fonts and the editor's
@@ -146,38 +256,50 @@ std::size_t HeapBytes()
 // runs before any benchmark, on a heap that has seen little else. Held: what
 // stays after generating, as resident size (VmRSS) and as malloc'ed bytes in
 // use (mallinfo2: uordblks + hblkhd; the editor allocates through malloc too).
+// A Replace all of the model name follows, for scale: it adds the old and the
+// new code to the code view's undo history.
 std::string MeasureMemory()
 {
-    Documents<ScintillaTextView> docs;
-    docs.vertex.Add(std::string_view(Dump()).substr(0, 2000));
-    a4GenerateCodeFileExecute(docs.ws);
-    docs.vertex.Clear();
-    docs.code.Clear();
-    docs.log.Clear();
+    bench::WindowViews views;
+    views.vertex.Add(std::string_view(Dump()).substr(0, 2000));
+    a4GenerateCodeFileExecute(views.ws);
+    views.vertex.Clear();
+    views.code.Clear();
+    views.log.Clear();
     malloc_trim(0);
 
     std::ofstream("/proc/self/clear_refs") << "5";
     const std::size_t rssBefore = StatusKiB("VmRSS:");
     const std::size_t hwmBefore = StatusKiB("VmHWM:");
     const std::size_t heapBefore = HeapBytes();
-    docs.vertex.LoadFromFile(dumpFile);
-    a4GenerateCodeFileExecute(docs.ws);
+    views.vertex.LoadFromFile(dumpFile);
+    a4GenerateCodeFileExecute(views.ws);
     const std::size_t hwm = StatusKiB("VmHWM:");
     const std::size_t rss = StatusKiB("VmRSS:");
     const std::size_t heap = HeapBytes();
+    // What the views hold, without the freed memory malloc keeps for reuse.
+    malloc_trim(0);
+    const std::size_t rssTrimmed = StatusKiB("VmRSS:");
+    views.code.ReplaceAll(TextSearch(kModel, {.matchCase = true}).ReplaceAll(views.code.Bytes(), "Frigate").text);
+    const std::size_t hwmReplaced = StatusKiB("VmHWM:");
+    const std::size_t rssReplaced = StatusKiB("VmRSS:");
 
-    const double size = static_cast<double>(Dump().size());
-    char line[300];
     if (hwmBefore > rssBefore + 1024)  // the reset did not take
-        std::snprintf(line, sizeof line, "memory peak = n/a (VmHWM could not be reset)");
-    else
-        std::snprintf(line, sizeof line,
-                      "memory load+generate, bytes per dump byte above empty views: peak %.2f (VmHWM), "
-                      "held after %.2f (VmRSS), %.2f (mallinfo2); dump %zu bytes",
-                      static_cast<double>(hwm - rssBefore) * 1024 / size,
-                      static_cast<double>(rss - rssBefore) * 1024 / size,
-                      (static_cast<double>(heap) - static_cast<double>(heapBefore)) / size, Dump().size());
-    return line;
+        return "memory peak = n/a (VmHWM could not be reset)";
+    const double size = static_cast<double>(Dump().size());
+    const auto perDumpByte = [&](std::size_t kib) { return static_cast<double>(kib - rssBefore) * 1024 / size; };
+    const double peak = perDumpByte(hwm);
+    const double held = perDumpByte(rss);
+    char text[700];
+    std::snprintf(text, sizeof text,
+                  "memory load+generate, bytes per dump byte above empty views (dump %zu bytes):\n"
+                  "  peak %.2f (VmHWM; target <= 8) %s\n"
+                  "  held after %.2f (VmRSS; target <= 6) %s; %.2f (VmRSS after malloc_trim), %.2f (mallinfo2)\n"
+                  "  then Replace all: peak %.2f, held %.2f (for scale)",
+                  Dump().size(), peak, peak <= 8 ? "met" : "MISSED", held, held <= 6 ? "met" : "MISSED",
+                  perDumpByte(rssTrimmed), (static_cast<double>(heap) - static_cast<double>(heapBefore)) / size,
+                  perDumpByte(hwmReplaced), perDumpByte(rssReplaced));
+    return text;
 }
 
 void PrintRatio(const MedianReporter& reporter, const char* label, const std::string& numerator,
@@ -209,6 +331,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot write %s\n", dumpFile.c_str());
         return 1;
     }
+    std::printf("code: %zu bytes, %zu occurrences of %s\n", Code().size(), CodeModelNames(), kModel.data());
     const std::string memory = MeasureMemory();
 
     benchmark::Initialize(&argc, argv);
@@ -217,10 +340,10 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     std::printf("\n%s\n", memory.c_str());
-    PrintRatio(reporter, "memory-generate/bare-split", "BM_Generate<MemoryTextView>",
-               "BM_BareSplit<std::string_view>", 2);
-    PrintRatio(reporter, "memory-generate/bare-split-to-std::string", "BM_Generate<MemoryTextView>",
+    PrintRatio(reporter, "memory-generate/bare-split", "BM_MemoryGenerate", "BM_BareSplit<std::string_view>", 2);
+    PrintRatio(reporter, "memory-generate/bare-split-to-std::string", "BM_MemoryGenerate",
                "BM_BareSplit<std::string>", 0);
-    PrintRatio(reporter, "scintilla-generate/load", "BM_Generate<ScintillaTextView>", "BM_ScintillaLoad", 3);
+    PrintRatio(reporter, "editor-generate/load", "BM_EditorGenerate", "BM_EditorLoad", 1.5);
+    PrintRatio(reporter, "editor-replace-all/generate", "BM_EditorReplaceAll", "BM_EditorGenerate", 1);
     return 0;
 }

@@ -8,6 +8,8 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 
+#include <algorithm>
+
 namespace orvinel {
 
 // The editor widget behind a view. It tells the view when an event that may
@@ -73,6 +75,19 @@ long Long(std::size_t n)
 {
     return static_cast<long>(n);
 }
+
+// The modifications the view listens to. Each one the editor reports also
+// goes to QScintilla's accessibility support, which copies the changed text
+// into a QString (two bytes a character) whether or not anyone listens: for
+// a dump of megabytes that copy cost more than the change itself. Changes the
+// view makes on its own and accounts for itself are therefore made with no
+// reports at all (kNoModificationEvents).
+constexpr long kModificationEvents = QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT;
+constexpr long kNoModificationEvents = 0;
+
+// A line is laid out (measured and drawn) up to this many characters.
+constexpr std::size_t kLaidOutLineLength = 10'000;
+constexpr int kFarEndStyle = 1;
 }  // namespace
 
 ScintillaTextView::ScintillaTextView(UndoPolicy undo) : editor_(new ScintillaEditor(*this)), undo_(undo)
@@ -88,7 +103,9 @@ ScintillaTextView::ScintillaTextView(UndoPolicy undo) : editor_(new ScintillaEdi
                              changedSpan_->Include(position, length);
                          OnModified(type);
                      });
+    caretPeriod_ = editor_->SendScintilla(QsciScintillaBase::SCI_GETCARETPERIOD);
     QObject::connect(editor_, &QsciScintilla::cursorPositionChanged, this, [this](int line, int) {
+        UpdateCaretBlink();
         if (line != lastCaretLine_) {
             lastCaretLine_ = line;
             emit caretLineChanged(line);
@@ -133,20 +150,40 @@ QAbstractScrollArea* ScintillaTextView::Widget() const
 void ScintillaTextView::Present(const Presentation& presentation)
 {
     ScintillaEditor& e = *editor_;
-    if (presentation.cCode) {
-        // Colouring needs a style byte per text byte; the text moves over.
+    // Colouring, and hiding the far end of very long lines, need a style
+    // byte per text byte; the text moves over.
+    {
         const std::string text(StoredText());
         UseNewDocument(QsciScintillaBase::SC_DOCUMENTOPTION_DEFAULT);
         if (!text.empty())
             e.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, Long(text.size()), text.data());
+    }
+    if (presentation.cCode) {
         auto* lexer = new QsciLexerCPP(&e);
         lexer->setDefaultFont(presentation.font);
         lexer->setFont(presentation.font, -1);
         e.setLexer(lexer);
+        // Colouring as far as the view shows would lex everything above it
+        // first: a jump to the middle of a large code waited for that. Only
+        // a little is coloured before painting, the rest while idle.
+        e.SendScintilla(QsciScintillaBase::SCI_SETIDLESTYLING,
+                        static_cast<long>(QsciScintillaBase::SC_IDLESTYLING_TOVISIBLE));
     }
     e.setFont(presentation.font);
-    if (!presentation.cCode)
+    if (!presentation.cCode) {
         e.SendScintilla(QsciScintillaBase::SCI_STYLECLEARALL);
+        // Laying out a line measures every character of it, again after each
+        // edit of it: a dump of megabytes on one line froze the view for
+        // seconds. Characters past kLaidOutLineLength of a line get a style
+        // the editor neither measures nor draws; they stay in the text.
+        e.SendScintilla(QsciScintillaBase::SCI_STYLESETVISIBLE, static_cast<unsigned long>(kFarEndStyle), 0L);
+        e.SendScintilla(QsciScintillaBase::SCI_SETLEXER, static_cast<unsigned long>(QsciScintillaBase::SCLEX_CONTAINER));
+        if (!farEndsHidden_) {
+            farEndsHidden_ = true;
+            QObject::connect(editor_, &QsciScintillaBase::SCN_STYLENEEDED, this,
+                             [this](int position) { StyleFarEnds(position); });
+        }
+    }
     for (int margin = 0; margin < e.margins(); ++margin)
         e.setMarginWidth(margin, 0);
     if (presentation.lineNumbers) {
@@ -227,18 +264,29 @@ void ScintillaTextView::Redo()
     UndoOrRedo([&] { editor_->redo(); });
 }
 
-// Taking back or doing again a step that replaced the whole text (a load, a
-// Generate, a Replace all) shows the text from its start, as the step did;
-// the editor would leave the caret at the end of the change.
+// Taking back or doing again a step larger than the view (a load, a
+// Generate, a Replace all) keeps the view where it was, with the caret on its
+// first line; the editor would jump to the far end of the change.
 template <class Fn>
 void ScintillaTextView::UndoOrRedo(Fn&& step)
 {
+    ScintillaEditor& e = *editor_;
+    const long firstLine = e.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+    const long lastLine = firstLine + e.SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
+    const auto visibleFrom = static_cast<std::size_t>(
+        e.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(firstLine)));
+    const long lastStart = e.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(lastLine));
+    const std::size_t visibleTo = lastStart < 0 ? Length() : static_cast<std::size_t>(lastStart);
     ChangedSpan span;
     changedSpan_ = &span;
     ChangeByUser(step);
     changedSpan_ = nullptr;
-    if (span.from == 0 && span.to >= Length() && Length() > 0)
-        editor_->SendScintilla(QsciScintillaBase::SCI_DOCUMENTSTART);
+    if (span.from <= visibleFrom && span.to >= visibleTo) {
+        e.SendScintilla(QsciScintillaBase::SCI_GOTOPOS,
+                        static_cast<unsigned long>(
+                            e.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(firstLine))));
+        e.SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(firstLine));
+    }
 }
 
 int ScintillaTextView::CaretLine() const
@@ -295,10 +343,38 @@ void ScintillaTextView::ReplaceAll(std::string text)
     ChangeByUser([&] {
         ScintillaEditor& e = *editor_;
         const long firstLine = e.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+        // Only the part between the unchanged start and end is replaced. The
+        // editor hands back its buffers when its whole text is deleted, and
+        // would then copy and clear all of it again; the undo step also keeps
+        // no more than what changed.
+        const std::string_view old = StoredText();
+        const std::string_view now = text;
+        std::size_t prefix = static_cast<std::size_t>(
+            std::mismatch(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(std::min(old.size(), now.size())),
+                          now.begin())
+                .first
+            - old.begin());
+        const std::size_t most = std::min(old.size(), now.size()) - prefix;
+        std::size_t suffix = static_cast<std::size_t>(
+            std::mismatch(old.rbegin(), old.rbegin() + static_cast<std::ptrdiff_t>(most), now.rbegin()).first
+            - old.rbegin());
+        // A replacement by the same text is still an edit, as it always was.
+        if (old == now)
+            prefix = suffix = 0;
+        const std::string_view middle = now.substr(prefix, now.size() - prefix - suffix);
+        // The whole text goes at once, so the edit is accounted for here
+        // rather than through the editor's reports.
+        e.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, kNoModificationEvents);
         e.SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
-        e.SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, 0UL, e.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
-        e.SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, Long(text.size()), text.data());
+        e.SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(prefix),
+                        Long(old.size() - suffix));
+        e.SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, Long(middle.size()), middle.data());
         e.SendScintilla(QsciScintillaBase::SCI_ENDUNDOACTION);
+        e.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, kModificationEvents);
+        if (old.size() > prefix + suffix || !middle.empty()) {
+            TextModified();
+            editedByUser_ = true;
+        }
         e.SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(firstLine));
     });
 }
@@ -319,6 +395,8 @@ void ScintillaTextView::BeginProgramChange()
     if (programChangeDepth_++ > 0)
         return;
     replacedInChange_ = false;
+    // The text view counts its own changes and reports them itself.
+    editor_->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, kNoModificationEvents);
     if (undo_ == UndoPolicy::ProgramChangesUndoable)
         editor_->SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
     else
@@ -329,10 +407,15 @@ void ScintillaTextView::EndProgramChange()
 {
     if (--programChangeDepth_ > 0)
         return;
+    // Styled before the caret is placed: placing it lays out its line, and a
+    // line not yet styled would be laid out whole.
+    if (farEndsHidden_)
+        editor_->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
     // A new text is read from its start; lines added to a text follow on at
     // its end, as in a log, and come into view there.
     editor_->SendScintilla(replacedInChange_ ? QsciScintillaBase::SCI_DOCUMENTSTART
                                              : QsciScintillaBase::SCI_DOCUMENTEND);
+    UpdateCaretBlink();
     if (lineNumbers_)
         UpdateLineNumberMargin();
     if (undo_ == UndoPolicy::ProgramChangesUndoable) {
@@ -343,6 +426,7 @@ void ScintillaTextView::EndProgramChange()
         editor_->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
         editor_->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1L);
     }
+    editor_->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, kModificationEvents);
 }
 
 void ScintillaTextView::StoreReplace(std::string_view text)
@@ -358,6 +442,68 @@ void ScintillaTextView::StoreAppend(std::string_view text)
 {
     ScintillaEditor& e = *editor_;
     e.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, Long(text.size()), text.data());
+}
+
+// Styles the lines from the first unstyled one to the one holding position:
+// each line's first kLaidOutLineLength characters in the plain style, the
+// rest of it (its break included) in the style that is not laid out.
+void ScintillaTextView::StyleFarEnds(int position)
+{
+    ScintillaEditor& e = *editor_;
+    const std::string_view text = StoredText();
+    const long endStyled = e.SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED);
+    const long firstLine = e.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(endStyled));
+    const auto start = static_cast<std::size_t>(
+        e.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(firstLine)));
+    const std::size_t end = std::min(text.size(), static_cast<std::size_t>(std::max(position, 0)));
+    e.SendScintilla(QsciScintillaBase::SCI_STARTSTYLING, static_cast<unsigned long>(start));
+    // Runs of one style go in one message: short lines make one run.
+    std::size_t runStart = start;
+    int runStyle = 0;
+    const auto styleTo = [&](std::size_t to, int style) {
+        if (style != runStyle && to > runStart) {
+            e.SendScintilla(QsciScintillaBase::SCI_SETSTYLING, Long(to - runStart), static_cast<long>(runStyle));
+            runStart = to;
+        }
+        runStyle = style;
+    };
+    std::size_t at = start;
+    while (at < end) {
+        const std::size_t lineEnd = std::min(text.find('\n', at), text.size() - 1) + 1;
+        if (lineEnd - at > kLaidOutLineLength) {
+            styleTo(at + kLaidOutLineLength, kFarEndStyle);
+            styleTo(lineEnd, 0);
+        }
+        at = lineEnd;
+    }
+    if (at > runStart)
+        e.SendScintilla(QsciScintillaBase::SCI_SETSTYLING, Long(at - runStart), static_cast<long>(runStyle));
+}
+
+// Each blink repaints the caret's line, and drawing a line walks all of its
+// characters, hidden or not: on a line of megabytes that kept a core busy
+// while nothing happened. The caret stays on there.
+void ScintillaTextView::UpdateCaretBlink()
+{
+    ScintillaEditor& e = *editor_;
+    const long position = e.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    const long line = e.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
+    const auto length = static_cast<std::size_t>(
+        e.SendScintilla(QsciScintillaBase::SCI_LINELENGTH, static_cast<unsigned long>(line)));
+    const long period = length > kLaidOutLineLength ? 0L : caretPeriod_;
+    if (e.SendScintilla(QsciScintillaBase::SCI_GETCARETPERIOD) != period)
+        e.SendScintilla(QsciScintillaBase::SCI_SETCARETPERIOD, static_cast<unsigned long>(period));
+}
+
+void ScintillaTextView::StoreReserve(std::size_t bytes)
+{
+    // The editor grows its text (and style) buffer by a sixth or so at a
+    // time, copying the text and clearing the new room each time: a text
+    // built from pieces gets its room once instead. The editor grows when
+    // an insertion would fill its room exactly, hence the one byte more.
+    ScintillaEditor& e = *editor_;
+    const std::size_t length = static_cast<std::size_t>(e.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+    e.SendScintilla(QsciScintillaBase::SCI_ALLOCATE, static_cast<unsigned long>(length + bytes + 1));
 }
 
 void ScintillaTextView::OnModified(int modificationType)

@@ -81,6 +81,7 @@ protected:
     std::string_view StoredText() const override;
     void StoreReplace(std::string_view text) override;
     void StoreAppend(std::string_view text) override;
+    void StoreReserve(std::size_t bytes) override;
     void BeginProgramChange() override;
     void EndProgramChange() override;
 
@@ -94,6 +95,8 @@ private:
     template <class Fn>
     void UndoOrRedo(Fn&& step);
     void UpdateLineNumberMargin();
+    void StyleFarEnds(int position);
+    void UpdateCaretBlink();
     void UseNewDocument(int options);
 
     // The bytes an undo or redo touched, from first to last.
@@ -112,6 +115,8 @@ private:
     UndoPolicy undo_;
     bool replacedInChange_ = false;
     bool lineNumbers_ = false;
+    bool farEndsHidden_ = false;
+    long caretPeriod_ = 0;
     int marginDigits_ = 0;
     int programChangeDepth_ = 0;
     bool editedByUser_ = false;
