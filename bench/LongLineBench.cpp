@@ -108,7 +108,7 @@ void ShowFocused(QAbstractScrollArea& widget)
 
 void MeasureView(const char* label, const std::string& file, bool oneLine)
 {
-    ScintillaTextView view(ScintillaTextView::UndoPolicy::ProgramChangesUndoable);
+    ScintillaTextView view;
     bench::PresentAsVertexView(view);
     QAbstractScrollArea& widget = *view.Widget();
     ShowFocused(widget);

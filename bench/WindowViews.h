@@ -41,7 +41,7 @@ struct WindowViews {
     }
 
     ScintillaTextView log;
-    ScintillaTextView vertex{ScintillaTextView::UndoPolicy::ProgramChangesUndoable};
+    ScintillaTextView vertex;
     ScintillaTextView code{ScintillaTextView::UndoPolicy::ProgramChangesUndoable};
     MemoryTextView doku;
     NoChooser openDialog, saveDialog;

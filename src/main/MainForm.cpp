@@ -119,7 +119,11 @@ QFont TextViewFont(int pointSize)
 TMainForm::TMainForm(Environment environment, QWidget* parent)
     : QMainWindow(parent), environment_(std::move(environment)),
       m4Log(std::make_unique<ScintillaTextView>()),
-      m4vertex(std::make_unique<ScintillaTextView>(ScintillaTextView::UndoPolicy::ProgramChangesUndoable)),
+      // A load is not an undoable step: keeping the replaced dump and the
+      // loaded one in the undo history would take the memory a large dump
+      // may have. The code view keeps Generate undoable: hand-written code
+      // is what a user cannot get back any other way.
+      m4vertex(std::make_unique<ScintillaTextView>()),
       m4Code(std::make_unique<ScintillaTextView>(ScintillaTextView::UndoPolicy::ProgramChangesUndoable)),
       m4Doku(std::make_unique<ScintillaTextView>()),
       il4Default(DefaultImages()), il4Highlight(HighlightImages())

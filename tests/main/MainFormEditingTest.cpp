@@ -81,15 +81,18 @@ TEST_F(MainFormEditingTest, UndoAfterGenerateRestoresTheHandEditByteForByte)
     EXPECT_TRUE(report->messages.empty());
 }
 
-TEST_F(MainFormEditingTest, LoadIsOneUndoableStepShownFromItsFirstLine)
+// A load is shown from its first line; it is no undo step of its own (the
+// memory a large dump's history would take), so Undo leaves the dump alone.
+TEST_F(MainFormEditingTest, ALoadedDumpIsShownFromItsFirstLineAndUndoLeavesIt)
 {
     StartWithCode();
     EXPECT_EQ(Editor("m4vertex").CaretLine(), 0);
     const std::string loaded = Documents().m4vertex.Text();
     FocusOn(View("m4vertex"));
     Press(Qt::CTRL | Qt::Key_Z);
-    EXPECT_EQ(Documents().m4vertex.Text(), "");
-    Press(Qt::CTRL | Qt::Key_Y);
+    EXPECT_EQ(Documents().m4vertex.Text(), loaded);
+    Type("x");
+    Press(Qt::CTRL | Qt::Key_Z);
     EXPECT_EQ(Documents().m4vertex.Text(), loaded);
 }
 
