@@ -15,7 +15,7 @@ using Strings = std::vector<std::string>;
 
 // A device or a pipe chosen as a vertex file is no missing file: it goes the
 // usual way to "Cannot open file", quickly, without being opened.
-TEST(SpecialFileChoice, DeviceOrPipeIsLoggedRecordedAndRefused)
+TEST(DeviceOrPipeChoice, DeviceOrPipeIsLoggedRecordedAndRefused)
 {
     test::WorkspaceFixture f;
     test::TempDir dir;
