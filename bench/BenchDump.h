@@ -1,6 +1,14 @@
 #pragma once
 
 #include "util/ErrorReport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include <fstream>
+#include <map>
+#include <vector>
 #include "util/FileChooser.h"
 #include "walk/LocatorScan.h"
 
@@ -47,4 +55,42 @@ public:
     void Show(const std::string&, const std::string&) override {}
 };
 
+// Shows the results as usual and keeps each benchmark's median wall-clock
+// time, by name (with its arguments, when it has any).
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    MedianReporter() : ConsoleReporter(OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (!run.error_occurred && run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                median[run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args)] =
+                    run.GetAdjustedRealTime();
+    }
+    std::map<std::string, double> median;
+};
+
+// A field of /proc/self/status in KiB (VmRSS, VmHWM); 0 where there is none.
+inline std::size_t StatusKiB(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with(field))
+            return std::stoul(line.substr(line.find(':') + 1));
+    return 0;
+}
+
+// The bytes malloc has handed out and not had back.
+inline std::size_t HeapBytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
 }  // namespace orvinel::bench
+
+// Five repetitions each; the ratios are taken from the medians.
+#define ORVINEL_BENCHMARK(...) \
+    BENCHMARK(__VA_ARGS__)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly()

@@ -36,6 +36,9 @@ using namespace orvinel;
 
 using bench::kLocators;
 using bench::MakeDump;
+using bench::HeapBytes;
+using bench::MedianReporter;
+using bench::StatusKiB;
 
 constexpr std::string_view kModel = "Gunboatx";
 const std::string kVertsDeclaration = "float Gunboatx_walk_verts[" + std::to_string(3 * kLocators) + "]";
@@ -203,9 +206,6 @@ void BM_FindNextRegularExpression(benchmark::State& state)
         benchmark::DoNotOptimize(search.FindNext(Code(), {}));
 }
 
-// Five repetitions each; the ratios are taken from the medians.
-#define ORVINEL_BENCHMARK(...) \
-    BENCHMARK(__VA_ARGS__)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly()
 ORVINEL_BENCHMARK(BM_BareSplit<std::string_view>);
 ORVINEL_BENCHMARK(BM_BareSplit<std::string>);
 ORVINEL_BENCHMARK(BM_MemoryGenerate);
@@ -214,37 +214,6 @@ ORVINEL_BENCHMARK(BM_EditorGenerate);
 ORVINEL_BENCHMARK(BM_EditorReplaceAll);
 ORVINEL_BENCHMARK(BM_TextReplaceAll)->Arg(0)->Arg(1)->ArgName("regularExpression");
 ORVINEL_BENCHMARK(BM_FindNextRegularExpression);
-
-// Shows the results as usual and keeps each benchmark's median wall-clock time.
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    MedianReporter() : ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                median[run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args)] =
-                    run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> median;
-};
-
-std::size_t StatusKiB(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.starts_with(field))
-            return std::stoul(line.substr(line.find(':') + 1));
-    return 0;
-}
-
-std::size_t HeapBytes()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
 
 // Memory of a loaded dump and its generated code in the window's views,
 // undo history included, above the same views empty.

@@ -28,7 +28,9 @@
 namespace {
 
 using namespace orvinel;
+using bench::HeapBytes;
 using bench::kLocators;
+using bench::MedianReporter;
 
 std::string dumpFile;  // the dump written to a temporary file, set in main()
 
@@ -92,31 +94,9 @@ void BM_PaintFitted(benchmark::State& state)
     image.save("map-bench.png");
 }
 
-#define ORVINEL_BENCHMARK(...) \
-    BENCHMARK(__VA_ARGS__)->Unit(benchmark::kMillisecond)->Repetitions(5)->DisplayAggregatesOnly()
 ORVINEL_BENCHMARK(BM_BuildMap);
 ORVINEL_BENCHMARK(BM_Generate);
 ORVINEL_BENCHMARK(BM_PaintFitted);
-
-// Shows the results as usual and keeps each benchmark's median wall-clock time.
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    MedianReporter() : ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                median[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> median;
-};
-
-std::size_t HeapBytes()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
 
 // The heap the built map holds, above a loaded vertex view, per locator;
 // what the scan needs only while building is freed by then.
