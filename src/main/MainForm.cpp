@@ -447,6 +447,8 @@ int TMainForm::ActivePageIndex() const
 void TMainForm::ShowPage(int position)
 {
     PageControl->setCurrentIndex(position >= 0 && position < kPageCount ? position : kPageCount);
+    // Also when the page was already shown: the keys go into it.
+    FocusPage(position);
 }
 
 // A page shown by a command or a tab takes the keyboard into its first view.

@@ -215,6 +215,9 @@ TEST_F(MainFormEditingTest, PageCommandsPutTheFocusIntoThePagesFirstView)
     }
     Part<QTabWidget>("PageControl")->tabBar()->setCurrentIndex(1);  // as a click on the tab would
     EXPECT_EQ(QApplication::focusWidget(), View("m4vertex"));
+    FocusOn(View("m4Code"));
+    Press(Qt::CTRL | Qt::Key_2);  // the page already shown
+    EXPECT_EQ(QApplication::focusWidget(), View("m4vertex"));
 }
 
 // A click on a point of the locator map shows that locator in the vertex
