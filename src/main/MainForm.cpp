@@ -361,7 +361,7 @@ void TMainForm::CreatePages()
 
     QList<QKeySequence> commandKeys;
     for (const QAction* action : actions())
-        commandKeys << action->shortcut();
+        commandKeys << action->shortcuts();
     for (ScintillaTextView* v : {m4Log.get(), m4vertex.get(), m4Code.get(), m4Doku.get()})
         v->ReleaseKeys(commandKeys);
 
