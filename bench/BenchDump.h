@@ -4,6 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QByteArray>
+#include <QtGlobal>
+
 #include <malloc.h>
 
 #include <fstream>
@@ -87,6 +90,31 @@ inline std::size_t HeapBytes()
 {
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
+}
+
+// The ratio of two benchmarks' medians, against its target (none when the
+// target is 0); nothing when either did not run.
+inline void PrintRatio(const MedianReporter& reporter, const char* label, const std::string& numerator,
+                       const std::string& denominator, double target)
+{
+    const auto a = reporter.median.find(numerator);
+    const auto b = reporter.median.find(denominator);
+    if (a == reporter.median.end() || b == reporter.median.end())
+        return;
+    const double ratio = a->second / b->second;
+    if (target > 0)
+        std::printf("ratio %s = %.2f (%.1f / %.1f ms; target <= %g) %s\n", label, ratio, a->second, b->second, target,
+                    ratio <= target ? "met" : "MISSED");
+    else
+        std::printf("ratio %s = %.2f (%.1f / %.1f ms; for reference)\n", label, ratio, a->second, b->second);
+}
+
+// Benchmarks of widgets draw offscreen unless QT_QPA_PLATFORM names a display;
+// called before the application is made.
+inline void RunOffscreenUnlessToldOtherwise()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
 }  // namespace orvinel::bench

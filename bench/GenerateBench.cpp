@@ -38,6 +38,7 @@ using bench::kLocators;
 using bench::MakeDump;
 using bench::HeapBytes;
 using bench::MedianReporter;
+using bench::PrintRatio;
 using bench::StatusKiB;
 
 constexpr std::string_view kModel = "Gunboatx";
@@ -271,27 +272,11 @@ std::string MeasureMemory()
     return text;
 }
 
-void PrintRatio(const MedianReporter& reporter, const char* label, const std::string& numerator,
-                const std::string& denominator, double target)
-{
-    const auto a = reporter.median.find(numerator);
-    const auto b = reporter.median.find(denominator);
-    if (a == reporter.median.end() || b == reporter.median.end())
-        return;
-    const double ratio = a->second / b->second;
-    if (target > 0)
-        std::printf("ratio %s = %.2f (%.1f / %.1f ms; target <= %g) %s\n", label, ratio, a->second, b->second, target,
-                    ratio <= target ? "met" : "MISSED");
-    else
-        std::printf("ratio %s = %.2f (%.1f / %.1f ms; for reference)\n", label, ratio, a->second, b->second);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::RunOffscreenUnlessToldOtherwise();
     QApplication app(argc, argv);
 
     QTemporaryDir dir;

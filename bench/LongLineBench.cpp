@@ -172,8 +172,7 @@ void MeasureCodeView(const std::string& file)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::RunOffscreenUnlessToldOtherwise();
     QApplication app(argc, argv);
 
     QTemporaryDir dir;

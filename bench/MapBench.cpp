@@ -31,6 +31,7 @@ using namespace orvinel;
 using bench::HeapBytes;
 using bench::kLocators;
 using bench::MedianReporter;
+using bench::PrintRatio;
 
 std::string dumpFile;  // the dump written to a temporary file, set in main()
 
@@ -121,24 +122,11 @@ void PrintFigure(const MedianReporter& reporter, const char* label, const std::s
                     it->second <= target ? "met" : "MISSED");
 }
 
-void PrintRatio(const MedianReporter& reporter, const char* label, const std::string& numerator,
-                const std::string& denominator, double target)
-{
-    const auto a = reporter.median.find(numerator);
-    const auto b = reporter.median.find(denominator);
-    if (a == reporter.median.end() || b == reporter.median.end())
-        return;
-    const double ratio = a->second / b->second;
-    std::printf("ratio %s = %.2f (%.1f / %.1f ms; target <= %g) %s\n", label, ratio, a->second, b->second, target,
-                ratio <= target ? "met" : "MISSED");
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::RunOffscreenUnlessToldOtherwise();
     QApplication app(argc, argv);
 
     QTemporaryDir dir;
