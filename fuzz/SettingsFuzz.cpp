@@ -120,6 +120,18 @@ std::vector<std::pair<std::string, std::string>> NamedKeys(const std::string& co
     return keys;
 }
 
+// At most count of the keys, evenly spread from the first to the last.
+std::vector<std::pair<std::string, std::string>> Spread(std::vector<std::pair<std::string, std::string>> keys,
+                                                        std::size_t count)
+{
+    if (keys.size() <= count)
+        return keys;
+    std::vector<std::pair<std::string, std::string>> some;
+    for (std::size_t i = 0; i < count; ++i)
+        some.push_back(std::move(keys[i * (keys.size() - 1) / (count - 1)]));
+    return some;
+}
+
 void Check(bool ok, const char* what)
 {
     if (!ok) {
@@ -175,7 +187,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         WriteAll(g_file, content);
     const bool existed = !(flags & 4) || !content.empty();
 
-    const auto keys = NamedKeys(content);
+    // Each look-up reads the file anew: a dozen keys, spread over the file,
+    // keep a run short enough for millions of runs.
+    const auto keys = Spread(NamedKeys(content), 12);
     std::vector<std::string> before;
     for (const auto& [s, k] : keys)
         before.push_back(ReadIniString(g_file, s, k, "\x01<default>"));

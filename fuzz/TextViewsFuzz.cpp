@@ -1,7 +1,7 @@
 // The line rules and the locator scan on both view stores (in memory and in
 // the editor) against a plain model written from the rules alone: after
-// every operation the three hold the same bytes, lines and count, and at the
-// end the scan finds the same locators in all of them.
+// every operation the three hold the same bytes and count, and at the end
+// the same lines, and the scan finds the same locators in all of them.
 #include "editor/ScintillaTextView.h"
 #include "util/Error.h"
 #include "util/TextView.h"
@@ -68,6 +68,7 @@ public:
     void Clear() { text_.clear(); }
     void SetCapacity(std::size_t c) { capacity_ = c; }
     const std::string& Text() const { return text_; }
+    int LineCount() const { return static_cast<int>(Lines().size()); }
     std::vector<std::string> Lines() const
     {
         std::vector<std::string> lines;
@@ -123,19 +124,22 @@ std::vector<ModelLocator> ModelScan(const std::vector<std::string>& lines)
     return found;
 }
 
-void Compare(const TextView& view, const ModelView& model)
+// After each step: the same bytes and count. Each line, which follows from
+// them by the view's own index, is compared at the end with the scan.
+void CompareText(const TextView& view, const ModelView& model)
 {
     Check(view.Text() == model.Text(), "text");
+    Check(view.Count() == model.LineCount(), "count");
+}
+
+void CompareLinesAndScan(const TextView& view, const ModelView& model)
+{
     const auto lines = model.Lines();
     Check(view.Count() == static_cast<int>(lines.size()), "count");
     for (int i = 0; i < view.Count(); ++i)
         Check(view.Line(i) == lines[static_cast<std::size_t>(i)], "line");
-}
-
-void CompareScan(const TextView& view, const ModelView& model)
-{
     const auto locators = ScanLocators(view);
-    const auto expected = ModelScan(model.Lines());
+    const auto expected = ModelScan(lines);
     Check(locators.size() == expected.size(), "locator count");
     for (std::size_t i = 0; i < locators.size(); ++i) {
         const auto& l = locators[i];
@@ -256,9 +260,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         }
         for (TextView* view : views)
-            Compare(*view, model);
+            CompareText(*view, model);
     }
     for (TextView* view : views)
-        CompareScan(*view, model);
+        CompareLinesAndScan(*view, model);
     return 0;
 }

@@ -152,17 +152,21 @@ std::string WriteFailure(const QFileDevice& file)
 }
 
 // Reads up to maxBytes straight into the result, growing it as it fills;
-// expected is what the file is thought to hold (0 when unknown).
-std::optional<std::string> ReadAll(QFile& file, std::size_t maxBytes, std::size_t expected, std::string* reason)
+// expected is what the file is thought to hold (nothing for a stream).
+std::optional<std::string> ReadAll(QFile& file, std::size_t maxBytes, std::optional<std::size_t> expected,
+                                   std::string* reason)
 {
     constexpr std::size_t kChunk = std::size_t{1} << 20;
     std::string bytes;
     std::size_t filled = 0;
     while (filled < maxBytes) {
-        // One byte more than expected, so that the end is seen without a
-        // further round.
-        const std::size_t room = std::min(maxBytes, std::max(filled + kChunk, expected + 1));
-        bytes.resize(room);
+        // The buffer grows only when full. It starts at one byte more than
+        // expected, so that the end shows as a read of nothing into the byte
+        // left over, and no larger: a settings file of a few bytes is read
+        // many times. A stream, or a file that grew, goes on a chunk at a time.
+        if (filled == bytes.size())
+            bytes.resize(std::min(maxBytes, filled == 0 && expected ? *expected + 1 : filled + kChunk));
+        const std::size_t room = bytes.size();
         const qint64 n = file.read(bytes.data() + filled, static_cast<qint64>(room - filled));
         if (n < 0) {
             Fail(reason, file);
@@ -200,7 +204,7 @@ std::optional<std::string> ReadStandardInput(std::size_t maxBytes, std::string* 
         Fail(reason, in);
         return std::nullopt;
     }
-    return ReadAll(in, maxBytes, 0, reason);
+    return ReadAll(in, maxBytes, std::nullopt, reason);
 }
 
 bool WriteStandardOutput(std::string_view bytes, std::string* reason)
