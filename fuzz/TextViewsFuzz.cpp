@@ -264,5 +264,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (TextView* view : views)
         CompareLinesAndScan(*view, model);
+    // What the editor posted for the event loop (its scroll bars' updates),
+    // delivered as the window's loop would: undelivered, it piles up run
+    // after run.
+    QCoreApplication::sendPostedEvents();
     return 0;
 }

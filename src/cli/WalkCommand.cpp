@@ -72,22 +72,20 @@ std::unique_ptr<TextView> LoadDump(const std::string& dump, const WalkOptions& o
     return vertices;
 }
 
-// Rebuilds code from the dump as Generate does, and returns the number of
-// locators. The dump's text is released as soon as the pieces of code are
-// built (the locators point into it), so that the dump and the whole code
-// are never held at once.
-std::size_t GenerateCode(std::unique_ptr<TextView> vertices, TextView& code)
+// The pieces of code that Generate puts into the code view for the dump, and
+// the number of locators. The dump's text is released as soon as the pieces
+// are built (the locators point into it), so that the dump and the whole
+// code are never held at once.
+std::vector<std::string> GenerateCode(std::unique_ptr<TextView> vertices, std::size_t& locatorCount)
 {
     std::vector<std::string> pieces;
-    std::size_t count = 0;
     {
         const std::vector<Locator> locators = ScanLocators(*vertices);
-        count = locators.size();
+        locatorCount = locators.size();
         pieces = WalkCodePieces(locators);
     }
     vertices.reset();
-    code.ReplaceLines(pieces);
-    return count;
+    return pieces;
 }
 
 void WalkDump(const std::string& dump, const WalkOptions& options, WalkConsole& console)
@@ -106,11 +104,10 @@ void WalkDump(const std::string& dump, const WalkOptions& options, WalkConsole& 
     if (toFile && PathExists(target) && !FileExists(target))
         throw Error("Cannot create file " + target, "Not a regular file");
 
-    MemoryTextView code;
-    code.SetCapacity(options.capacity);
     std::size_t locators = 0;
+    std::vector<std::string> pieces;
     try {
-        locators = GenerateCode(LoadDump(dump, options, console), code);
+        pieces = GenerateCode(LoadDump(dump, options, console), locators);
     } catch (const Error& e) {
         if (!e.reason().empty())
             throw;
@@ -119,11 +116,15 @@ void WalkDump(const std::string& dump, const WalkOptions& options, WalkConsole& 
                     " bytes at most)");
     }
 
+    // The code view's text, written from its parts: no view, and no copy,
+    // holds the whole code.
+    const std::vector<std::string_view> code = TextView::TextOfLines(pieces);
     std::string reason;
     if (!toFile) {
-        if (!console.WriteOutput(code.View(), &reason))
-            throw Error("Cannot write standard output", reason);
-    } else if (!WriteFileSafely(target, code.View(), &reason, WriteMode::AllOrNothing)) {
+        for (const std::string_view part : code)
+            if (!console.WriteOutput(part, &reason))
+                throw Error("Cannot write standard output", reason);
+    } else if (!WriteFileSafely(target, code, &reason, WriteMode::AllOrNothing)) {
         throw Error("Cannot create file " + target, reason);
     }
     if (!options.quiet)

@@ -21,7 +21,8 @@ struct WalkOptions {
     std::string output;
     bool force = false;  // replace existing code files
     bool quiet = false;  // no line per dump; errors still show
-    // The largest dump (and code) a run takes: what the views' offsets address.
+    // The largest dump a run takes: what the view's offsets address. The
+    // code is written from its pieces and held in no view.
     std::size_t capacity = TextView::kMaxCapacity;
 };
 

@@ -217,6 +217,12 @@ bool WriteStandardOutput(std::string_view bytes, std::string* reason)
 
 bool WriteFileSafely(const std::string& fileName, std::string_view bytes, std::string* reason, WriteMode mode)
 {
+    return WriteFileSafely(fileName, std::vector<std::string_view>{bytes}, reason, mode);
+}
+
+bool WriteFileSafely(const std::string& fileName, const std::vector<std::string_view>& parts, std::string* reason,
+                     WriteMode mode)
+{
     const QFileInfo info(ToQtFileName(fileName));
     if (const std::string why = UnusableAsRegularFile(fileName, info, true); !why.empty())
         return Fail(reason, why);
@@ -229,12 +235,17 @@ bool WriteFileSafely(const std::string& fileName, std::string_view bytes, std::s
     // Unbuffered, so that a short write shows in write()'s count; a buffered
     // write would lose it in the final flush.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        if (mode == WriteMode::AllowInPlace && info.exists())
+        if (mode == WriteMode::AllowInPlace && info.exists()) {
+            std::string bytes;
+            for (const std::string_view part : parts)
+                bytes.append(part);
             return WriteFileInPlace(fileName, bytes, reason);
+        }
         return Fail(reason, file);
     }
-    if (!WriteAll(file, bytes))
-        return Fail(reason, WriteFailure(file));
+    for (const std::string_view part : parts)
+        if (!WriteAll(file, part))
+            return Fail(reason, WriteFailure(file));
     if (!file.commit())
         return Fail(reason, file);
     return true;

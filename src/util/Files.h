@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QString;
 
@@ -65,6 +66,10 @@ enum class WriteMode {
 // root), is refused untouched. False when anything failed.
 bool WriteFileSafely(const std::string& fileName, std::string_view bytes, std::string* reason = nullptr,
                      WriteMode mode = WriteMode::AllowInPlace);
+// The same for bytes given as parts, written one after another: a large text
+// put together from pieces needs no copy of its own.
+bool WriteFileSafely(const std::string& fileName, const std::vector<std::string_view>& parts,
+                     std::string* reason = nullptr, WriteMode mode = WriteMode::AllowInPlace);
 
 // Overwrites an existing regular file in place. A failure never leaves less
 // than the old content: a growth the file system has no room for is refused

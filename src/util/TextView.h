@@ -44,6 +44,9 @@ public:
     // whole result before anything is cleared: a text too large leaves the
     // view as it was.
     void ReplaceLines(const std::vector<std::string>& pieces);
+    // The text that ReplaceLines(pieces) makes, as the parts it is put
+    // together from, in order: each piece, then a break.
+    static std::vector<std::string_view> TextOfLines(const std::vector<std::string>& pieces);
     int Count() const;
     // Line i (0 to Count()-1) without its break, cut after kMaxLineLength.
     std::string Line(int i) const { return std::string(LineView(i)); }

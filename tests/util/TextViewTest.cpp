@@ -99,6 +99,56 @@ TYPED_TEST(TextViewTest, CountAndLineFollowTheText)
     }
 }
 
+// The text with its CR and LF made visible, for a failure message.
+std::string Escaped(const std::string& text)
+{
+    std::string shown;
+    for (const char c : text)
+        shown += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n") : std::string(1, c);
+    return shown;
+}
+
+// The lines of a text by the rule alone: the pieces between CR LF pairs, the
+// empty piece after a final pair being no line.
+std::vector<std::string> SplitAtBreaks(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        const std::size_t brk = std::min(text.find("\r\n", from), text.size());
+        lines.push_back(text.substr(from, brk - from));
+        from = brk + 2;
+    }
+    return lines;
+}
+
+TYPED_TEST(TextViewTest, LinesAreFoundWhereverTheBreaksFall)
+{
+    // Long texts are looked at in blocks: a pair at every offset around the
+    // first block ends, and texts of CR, LF and other bytes in any order (a
+    // lone CR or LF, which an added piece may hold, is no break).
+    std::vector<std::string> texts;
+    for (std::size_t at = 55; at < 140; ++at)
+        texts.push_back(std::string(at, 'x') + "\r\n" + std::string(150, 'y'));
+    std::uint32_t seed = 12345;
+    for (int n = 0; n < 300; ++n) {
+        std::string text;
+        for (int i = 0; i < n; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            text += "x\r\n\r\n"[seed >> 29 & 3];
+        }
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        this->view.Clear();
+        this->view.Add(text);
+        const std::vector<std::string> lines = SplitAtBreaks(text + "\r\n");
+        ASSERT_EQ(this->view.Count(), static_cast<int>(lines.size())) << Escaped(text);
+        for (int i = 0; i < this->view.Count(); ++i)
+            ASSERT_EQ(this->view.Line(i), lines[static_cast<std::size_t>(i)]) << Escaped(text) << " line " << i;
+    }
+}
+
 TYPED_TEST(TextViewTest, LineIsCutAfter4096Characters)
 {
     this->view.Add(std::string(5000, 'x'));
@@ -119,6 +169,12 @@ TYPED_TEST(TextViewTest, LoadTurnsEveryBreakIntoCrLfAndStopsAtNul)
         {std::string("ab\0cd\n", 6), "ab"},
         {std::string("\0", 1), ""},
         {"", ""},
+        {"\na", "\r\na"},
+        {"a\r", "a\r\n"},
+        {"a\r\n\n", "a\r\n\r\n"},
+        // A break to be made, or a NUL, far past the start.
+        {std::string(300, 'x') + "\r\n" + std::string(300, 'y') + "\n", std::string(300, 'x') + "\r\n" + std::string(300, 'y') + "\r\n"},
+        {std::string(300, 'x') + std::string("\0", 1) + "z", std::string(300, 'x')},
     };
     for (const auto& [bytes, text] : cases) {
         this->Load(bytes);
