@@ -2,13 +2,25 @@
 
 #include "util/TextUtils.h"
 
+#include <algorithm>
+
 namespace orvinel {
 
 std::array<std::string_view, 3> SplitCoordinates(std::string_view coordinateLine)
 {
-    return {TrimBlanksView(DelimitedFieldView(coordinateLine, ",", 1)),
-            TrimBlanksView(DelimitedFieldView(coordinateLine, ",", 2)),
-            TrimBlanksView(DelimitedFieldView(coordinateLine, ",", 3))};
+    // The fields DelimitedFieldView gives as 1, 2 and 3, found in one pass:
+    // a field runs from the comma before it to the next comma or the end,
+    // and the fields past the last comma are empty.
+    std::array<std::string_view, 3> fields;
+    std::size_t start = 0;
+    for (std::string_view& field : fields) {
+        const std::size_t comma = std::min(coordinateLine.find(',', start), coordinateLine.size());
+        field = TrimBlanksView(coordinateLine.substr(start, comma - start));
+        if (comma == coordinateLine.size())
+            break;
+        start = comma + 1;
+    }
+    return fields;
 }
 
 std::vector<Locator> ScanLocators(const TextView& vertices)

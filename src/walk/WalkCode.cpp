@@ -10,27 +10,51 @@ namespace orvinel {
 namespace {
 constexpr std::string_view kModel = "Gunboatx";
 
-// "\tGunboatx_walk_verts[slot] = value" and a line break, put together on
-// the stack and appended in one piece: on large dumps this runs millions of
-// times.
-void AppendAssignment(std::string& out, std::size_t slot, std::string_view value)
-{
-    char line[128];
-    char* end = line;
-    const auto put = [&end](std::string_view text) { end = std::copy(text.begin(), text.end(), end); };
-    put("\t");
-    put(kModel);
-    put("_walk_verts[");
-    end = std::to_chars(end, line + 64, slot).ptr;
-    put("] = ");
-    if (value.size() + kLineBreak.size() <= static_cast<std::size_t>(line + sizeof line - end)) {
-        put(value);
-        put(kLineBreak);
-        out.append(line, end);
-    } else {
-        out.append(line, end).append(value).append(kLineBreak);
+// Writes "\tGunboatx_walk_verts[slot] = value" and a line break for each
+// assignment into a block on the stack, and appends the block to out when it
+// is full: on large dumps this runs millions of times, and one append per
+// assignment costs more than the assignment itself.
+class AssignmentWriter {
+public:
+    explicit AssignmentWriter(std::string& out) : out_(out) {}
+    AssignmentWriter(const AssignmentWriter&) = delete;
+    AssignmentWriter& operator=(const AssignmentWriter&) = delete;
+    ~AssignmentWriter() { Flush(); }
+
+    void Write(std::size_t slot, std::string_view value)
+    {
+        // The fixed text and a slot number of at most 20 digits.
+        constexpr std::size_t kMostBeforeValue = 64;
+        if (Room() < kMostBeforeValue + value.size() + kLineBreak.size())
+            Flush();
+        Put("\t");
+        Put(kModel);
+        Put("_walk_verts[");
+        end_ = std::to_chars(end_, block_ + sizeof block_, slot).ptr;
+        Put("] = ");
+        if (Room() < value.size() + kLineBreak.size()) {
+            // A value longer than the block goes straight through.
+            Flush();
+            out_.append(value).append(kLineBreak);
+            return;
+        }
+        Put(value);
+        Put(kLineBreak);
     }
-}
+
+private:
+    std::size_t Room() const { return static_cast<std::size_t>(block_ + sizeof block_ - end_); }
+    void Put(std::string_view text) { end_ = std::copy(text.begin(), text.end(), end_); }
+    void Flush()
+    {
+        out_.append(block_, end_);
+        end_ = block_;
+    }
+
+    std::string& out_;
+    char block_[std::size_t{1} << 16];
+    char* end_ = block_;
+};
 
 std::string Declaration(std::string_view type, std::string_view array, std::size_t size)
 {
@@ -45,11 +69,14 @@ std::vector<std::string> WalkCodePieces(const std::vector<Locator>& locators)
         size += 3 * 40 + l.x.size() + l.y.size() + l.z.size();
     std::string assignments;
     assignments.reserve(size);
-    for (const Locator& l : locators) {
-        const std::size_t slot = 3 * static_cast<std::size_t>(l.vertex);
-        AppendAssignment(assignments, slot, l.x);
-        AppendAssignment(assignments, slot + 1, l.y);
-        AppendAssignment(assignments, slot + 2, l.z);
+    {
+        AssignmentWriter writer(assignments);
+        for (const Locator& l : locators) {
+            const std::size_t slot = 3 * static_cast<std::size_t>(l.vertex);
+            writer.Write(slot, l.x);
+            writer.Write(slot + 1, l.y);
+            writer.Write(slot + 2, l.z);
+        }
     }
     const std::size_t count = locators.size();
     std::vector<std::string> pieces;

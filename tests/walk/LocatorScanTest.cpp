@@ -1,5 +1,7 @@
 #include "walk/LocatorScan.h"
 
+#include "util/TextUtils.h"
+
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -34,6 +36,20 @@ TEST(LocatorScan, NumbersLocatorsAndKeepsTheirLinesAndSpelling)
     // No header: leading blanks, lower case, or no fourth line.
     EXPECT_EQ(Scan({" " + H, "", "", "", "1", "locator added to hierarchy:", "", "", "", "2", H, "", "", ""}),
               std::vector<Found>{});
+}
+
+TEST(LocatorScan, CoordinatesAreTheFirstThreeDelimitedFieldsTrimmed)
+{
+    const std::string_view lines[] = {
+        "", ",", ",,", ",,,", "1", "1,2", "1,2,3", "1,2,3,4", " 1 , 2 ", "1,,3", ",2,", "\t, ,\t",
+        "  1.5, -2 ,3e1 , 9", "a,b,c,d,e", "x,", ",y", "a b, c d ,e f",
+    };
+    for (const std::string_view line : lines) {
+        const std::array<std::string_view, 3> expected = {TrimBlanksView(DelimitedFieldView(line, ",", 1)),
+                                                          TrimBlanksView(DelimitedFieldView(line, ",", 2)),
+                                                          TrimBlanksView(DelimitedFieldView(line, ",", 3))};
+        EXPECT_EQ(SplitCoordinates(line), expected) << '"' << line << '"';
+    }
 }
 
 }  // namespace
