@@ -446,38 +446,43 @@ void ScintillaTextView::StoreAppend(std::string_view text)
 
 // Styles the lines from the first unstyled one to the one holding position:
 // each line's first kLaidOutLineLength characters in the plain style, the
-// rest of it (its break included) in the style that is not laid out.
+// rest of it (its break included) in the style that is not laid out. The
+// lines are taken from the editor's own line index: asking for the whole text
+// would move the editor's gap to the end, and the next key typed into a long
+// line would move it back, megabytes each way.
 void ScintillaTextView::StyleFarEnds(int position)
 {
     ScintillaEditor& e = *editor_;
-    const std::string_view text = StoredText();
     const long endStyled = e.SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED);
     const long firstLine = e.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(endStyled));
-    const auto start = static_cast<std::size_t>(
-        e.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(firstLine)));
-    const std::size_t end = std::min(text.size(), static_cast<std::size_t>(std::max(position, 0)));
+    const long length = e.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    const long end = std::clamp(static_cast<long>(position), 0L, length);
+    const long lastLine = e.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(end));
+    const long start = e.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(firstLine));
     e.SendScintilla(QsciScintillaBase::SCI_STARTSTYLING, static_cast<unsigned long>(start));
     // Runs of one style go in one message: short lines make one run.
-    std::size_t runStart = start;
+    long runStart = start;
     int runStyle = 0;
-    const auto styleTo = [&](std::size_t to, int style) {
+    const auto styleTo = [&](long to, int style) {
         if (style != runStyle && to > runStart) {
-            e.SendScintilla(QsciScintillaBase::SCI_SETSTYLING, Long(to - runStart), static_cast<long>(runStyle));
+            e.SendScintilla(QsciScintillaBase::SCI_SETSTYLING, static_cast<unsigned long>(to - runStart),
+                            static_cast<long>(runStyle));
             runStart = to;
         }
         runStyle = style;
     };
-    std::size_t at = start;
-    while (at < end) {
-        const std::size_t lineEnd = std::min(text.find('\n', at), text.size() - 1) + 1;
-        if (lineEnd - at > kLaidOutLineLength) {
-            styleTo(at + kLaidOutLineLength, kFarEndStyle);
+    long at = start;
+    for (long line = firstLine; line <= lastLine && at < length; ++line) {
+        const long lineEnd = at + e.SendScintilla(QsciScintillaBase::SCI_LINELENGTH, static_cast<unsigned long>(line));
+        if (lineEnd - at > static_cast<long>(kLaidOutLineLength)) {
+            styleTo(at + static_cast<long>(kLaidOutLineLength), kFarEndStyle);
             styleTo(lineEnd, 0);
         }
         at = lineEnd;
     }
     if (at > runStart)
-        e.SendScintilla(QsciScintillaBase::SCI_SETSTYLING, Long(at - runStart), static_cast<long>(runStyle));
+        e.SendScintilla(QsciScintillaBase::SCI_SETSTYLING, static_cast<unsigned long>(at - runStart),
+                        static_cast<long>(runStyle));
 }
 
 // Each blink repaints the caret's line, and drawing a line walks all of its

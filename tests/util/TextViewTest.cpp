@@ -11,6 +11,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QClipboard>
+#include <QFont>
 #include <QTest>
 
 
@@ -284,6 +285,41 @@ protected:
     ScintillaTextView view;
     std::vector<std::string> seen;
 };
+
+// Characters past the first 10,000 of a line are neither measured nor drawn:
+// they have a style of their own, which follows the line as it is edited.
+TEST_F(ScintillaUserEditTest, OnlyTheStartOfAVeryLongLineIsLaidOut)
+{
+    view.Present({QFont("Courier New", 8)});
+    view.LoadFromBytes("short\r\n" + std::string(25'000, 'x') + "\r\nafter");
+    QsciScintilla& e = Editor();
+    const auto visibleAt = [&e](long position) {
+        e.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
+        const long style = e.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(position));
+        return e.SendScintilla(QsciScintillaBase::SCI_STYLEGETVISIBLE, static_cast<unsigned long>(style)) != 0;
+    };
+    const long longLine = 7;  // where the long line starts
+    EXPECT_TRUE(visibleAt(0));
+    EXPECT_TRUE(visibleAt(longLine + 9'999));
+    EXPECT_FALSE(visibleAt(longLine + 10'000));
+    EXPECT_FALSE(visibleAt(longLine + 25'001));  // its break
+    EXPECT_TRUE(visibleAt(longLine + 25'002));   // the next line
+
+    // Typed at the long line's start: the boundary moves with the text.
+    e.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(longLine));
+    QTest::keyClicks(Widget(), "ab");
+    EXPECT_TRUE(visibleAt(longLine + 9'999));
+    EXPECT_FALSE(visibleAt(longLine + 10'000));
+    EXPECT_TRUE(visibleAt(longLine + 25'004));
+    // A break typed in its middle makes two lines of 10,000 or more.
+    e.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, static_cast<unsigned long>(longLine + 12'000));
+    QTest::keyClick(Widget(), Qt::Key_Return);
+    EXPECT_FALSE(visibleAt(longLine + 10'000));
+    EXPECT_TRUE(visibleAt(longLine + 12'002));
+    EXPECT_TRUE(visibleAt(longLine + 12'002 + 9'999));
+    EXPECT_FALSE(visibleAt(longLine + 12'002 + 10'000));
+    EXPECT_EQ(view.Count(), 4);
+}
 
 TEST_F(ScintillaUserEditTest, EachKeystrokeIsOneChange)
 {
