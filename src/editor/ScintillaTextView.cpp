@@ -453,11 +453,12 @@ void ScintillaTextView::StoreAppend(std::string_view text)
 void ScintillaTextView::StyleFarEnds(int position)
 {
     ScintillaEditor& e = *editor_;
-    const long endStyled = e.SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED);
-    const long firstLine = e.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(endStyled));
+    const auto lineOf = [&e](long at) {
+        return e.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(at));
+    };
+    const long firstLine = lineOf(e.SendScintilla(QsciScintillaBase::SCI_GETENDSTYLED));
     const long length = e.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
-    const long end = std::clamp(static_cast<long>(position), 0L, length);
-    const long lastLine = e.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(end));
+    const long lastLine = lineOf(std::clamp(static_cast<long>(position), 0L, length));
     const long start = e.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(firstLine));
     e.SendScintilla(QsciScintillaBase::SCI_STARTSTYLING, static_cast<unsigned long>(start));
     // Runs of one style go in one message: short lines make one run.

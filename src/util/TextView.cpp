@@ -60,13 +60,14 @@ void AppendLineStarts(std::string_view text, std::vector<std::uint32_t>& starts)
     starts.reserve(starts.size() + CountLineBreaks(text) + 64);
     std::size_t at = 0;
 #if defined(__SSE2__) || defined(_M_X64)
+    // Bit k set where byte from + k is c, for the 64 bytes from there.
     const auto bits = [&text](std::size_t from, char c) {
         const __m128i wanted = _mm_set1_epi8(c);
         std::uint64_t mask = 0;
         for (int part = 0; part < 4; ++part) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from + 16 * part));
-            mask |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted))))
-                    << (16 * part);
+            const auto* sixteen = reinterpret_cast<const __m128i*>(text.data() + from + 16 * part);
+            const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(sixteen), wanted));
+            mask |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(found)) << (16 * part);
         }
         return mask;
     };

@@ -174,7 +174,8 @@ TYPED_TEST(TextViewTest, LoadTurnsEveryBreakIntoCrLfAndStopsAtNul)
         {"a\r", "a\r\n"},
         {"a\r\n\n", "a\r\n\r\n"},
         // A break to be made, or a NUL, far past the start.
-        {std::string(300, 'x') + "\r\n" + std::string(300, 'y') + "\n", std::string(300, 'x') + "\r\n" + std::string(300, 'y') + "\r\n"},
+        {std::string(300, 'x') + "\r\n" + std::string(300, 'y') + "\n",
+         std::string(300, 'x') + "\r\n" + std::string(300, 'y') + "\r\n"},
         {std::string(300, 'x') + std::string("\0", 1) + "z", std::string(300, 'x')},
     };
     for (const auto& [bytes, text] : cases) {
