@@ -9,7 +9,8 @@
 
 #include "BenchDump.h"
 #include "WindowViews.h"
-#include "editor/FindReplace.h"
+#include "app/Commands.h"
+#include "util/TextSearch.h"
 #include "util/Files.h"
 #include "walk/WalkCode.h"
 

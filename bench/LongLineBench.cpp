@@ -19,6 +19,7 @@
 
 #include "BenchDump.h"
 #include "WindowViews.h"
+#include "app/Commands.h"
 #include "util/Files.h"
 
 #include <QAbstractScrollArea>
@@ -108,8 +109,8 @@ void ShowFocused(QAbstractScrollArea& widget)
 
 void MeasureView(const char* label, const std::string& file, bool oneLine)
 {
-    ScintillaTextView view;
-    bench::PresentAsVertexView(view);
+    DocumentViews views;
+    ScintillaTextView& view = views.vertex;
     QAbstractScrollArea& widget = *view.Widget();
     ShowFocused(widget);
     QWidget& viewport = *widget.viewport();

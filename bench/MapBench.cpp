@@ -17,6 +17,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <malloc.h>
@@ -92,7 +93,8 @@ void BM_PaintFitted(benchmark::State& state)
         painter.setFont(font);
         PaintLocatorMap(painter, canvas, map, projection, view, 0);
     }
-    image.save("map-bench.png");
+    // For a look at what was timed; the system's temporary folder keeps it.
+    image.save(QDir::temp().filePath("orvinel-map-bench.png"));
 }
 
 ORVINEL_BENCHMARK(BM_BuildMap);

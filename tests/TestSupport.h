@@ -3,7 +3,7 @@
 #include "util/ErrorReport.h"
 #include "util/FileChooser.h"
 #include "util/TextView.h"
-#include "util/Workspace.h"
+#include "app/Workspace.h"
 
 #include <QTemporaryDir>
 

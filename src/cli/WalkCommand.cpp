@@ -102,16 +102,14 @@ void WalkDump(const std::string& dump, const WalkOptions& options, WalkConsole& 
     // The write replaces whatever stands under the name: never a device, a
     // pipe or a folder.
     if (toFile && PathExists(target) && !FileExists(target))
-        throw Error("Cannot create file " + target, "Not a regular file");
+        throw Error(CannotCreateFileMessage(target), std::string(kNotARegularFile));
 
     std::size_t locators = 0;
     std::vector<std::string> pieces;
     try {
         pieces = GenerateCode(LoadDump(dump, options, console), locators);
-    } catch (const Error& e) {
-        if (!e.reason().empty())
-            throw;
-        // Only the capacity check raises without a reason: name the dump and the limit.
+    } catch (const CapacityError& e) {
+        // Name the dump and the limit.
         throw Error(Label(dump, kInputLabel) + ": " + e.what() + " (" + std::to_string(options.capacity) +
                     " bytes at most)");
     }
@@ -125,7 +123,7 @@ void WalkDump(const std::string& dump, const WalkOptions& options, WalkConsole& 
             if (!console.WriteOutput(part, &reason))
                 throw Error("Cannot write standard output", reason);
     } else if (!WriteFileSafely(target, code, &reason, WriteMode::AllOrNothing)) {
-        throw Error("Cannot create file " + target, reason);
+        throw Error(CannotCreateFileMessage(target), reason);
     }
     if (!options.quiet)
         console.Message(Label(dump, kInputLabel) + ": " + std::to_string(locators) +

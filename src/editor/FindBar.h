@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FindReplace.h"
+#include "util/TextSearch.h"
 #include "util/ErrorReport.h"
 
 #include <QWidget>
@@ -35,7 +35,6 @@ public:
     void OpenForReplace(SearchTarget* target);
     // What the bar searches from now on; nullptr for nothing.
     void SetTarget(SearchTarget* target) { target_ = target; }
-    SearchTarget* Target() const { return target_; }
     bool IsReplacing() const;
 
     // Selects the next or previous match, going on from the other end of the

@@ -427,6 +427,7 @@ void ScintillaTextView::EndProgramChange()
         editor_->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1L);
     }
     editor_->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, kModificationEvents);
+    emit historyChanged();
 }
 
 void ScintillaTextView::StoreReplace(std::string_view text)
@@ -530,7 +531,7 @@ void ScintillaTextView::OnModified(int modificationType)
             this,
             [this] {
                 changePending_ = false;
-                NotifyChange();
+                ReportUserChange();
             },
             Qt::QueuedConnection);
     }
@@ -542,8 +543,14 @@ void ScintillaTextView::OnUserEventDone()
         UpdateLineNumberMargin();
     if (editedByUser_) {
         editedByUser_ = false;
-        NotifyChange();
+        ReportUserChange();
     }
+}
+
+void ScintillaTextView::ReportUserChange()
+{
+    NotifyChange();
+    emit historyChanged();
 }
 
 }  // namespace orvinel

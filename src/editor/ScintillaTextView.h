@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/FindReplace.h"
+#include "util/TextSearch.h"
 #include "util/TextView.h"
 
 #include <QFont>
@@ -76,6 +76,8 @@ public:
 signals:
     void caretLineChanged(int line);
     void focusReceived();
+    // The text changed, so what can be undone or redone may have changed.
+    void historyChanged();
 
 protected:
     std::string_view StoredText() const override;
@@ -89,6 +91,7 @@ private:
     friend class ScintillaEditor;
     void OnModified(int modificationType);
     void OnUserEventDone();
+    void ReportUserChange();
     void OnEditorDestroyed();
     template <class Fn>
     void ChangeByUser(Fn&& change);

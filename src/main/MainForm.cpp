@@ -2,14 +2,14 @@
 
 #include "Icons.h"
 #include "QtDialogs.h"
+#include "WindowPlacement.h"
+#include "app/Commands.h"
+#include "app/Startup.h"
 #include "editor/FindBar.h"
-#include "editor/ScintillaTextView.h"
 #include "map/LocatorMap.h"
 #include "map/LocatorMapWindow.h"
-#include "settings/Startup.h"
 #include "util/Files.h"
-#include "walk/FileCommands.h"
-#include "walk/WalkCode.h"
+#include "walk/WalkCodeReader.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -21,15 +21,12 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
-#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QStyleOption>
 #include <QTabWidget>
 #include <QDir>
-#include <QTimer>
-#include <QWindow>
 #include <QToolButton>
 
 #include <functional>
@@ -46,12 +43,6 @@ constexpr int kToolSeparatorWidth = 8;
 constexpr int kSplitterWidth = 8;
 constexpr QSize kMinimumSize{640, 480};
 constexpr QSize kDefaultSize{768, 568};
-// How often and how long after showing the window looks for a frame that
-// the window manager draws late.
-constexpr int kPlacementWatchInterval = 20;  // ms
-constexpr int kPlacementSteadyTime = 300;    // ms
-constexpr int kPlacementWatchLimit = 3000;   // ms
-constexpr int kPlacementNudgeInterval = 100; // ms
 
 const char* const kProtocolHint = "Protokoll aller bisher ausgeführten Funktionen";
 
@@ -98,6 +89,8 @@ void SetHint(T* target, const QString& hint)
     target->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
 }
 
+}  // namespace
+
 QFont WindowFont()
 {
     QFont font;
@@ -106,27 +99,9 @@ QFont WindowFont()
     return font;
 }
 
-// Courier New where it exists; fontconfig maps it to Liberation Mono.
-QFont TextViewFont(int pointSize)
-{
-    QFont font("Courier New", pointSize);
-    font.setStyleHint(QFont::TypeWriter);
-    return font;
-}
-
-}  // namespace
-
 TMainForm::TMainForm(Environment environment, QWidget* parent)
-    : QMainWindow(parent), environment_(std::move(environment)),
-      m4Log(std::make_unique<ScintillaTextView>()),
-      // A load is not an undoable step: keeping the replaced dump and the
-      // loaded one in the undo history would take the memory a large dump
-      // may have. The code view keeps Generate undoable: hand-written code
-      // is what a user cannot get back any other way.
-      m4vertex(std::make_unique<ScintillaTextView>()),
-      m4Code(std::make_unique<ScintillaTextView>(ScintillaTextView::UndoPolicy::ProgramChangesUndoable)),
-      m4Doku(std::make_unique<ScintillaTextView>()),
-      il4Default(DefaultImages()), il4Highlight(HighlightImages())
+    : QMainWindow(parent), environment_(std::move(environment)), il4Default(DefaultImages()),
+      il4Highlight(HighlightImages()), placement_(new WindowPlacement(*this, kMinimumSize))
 {
     if (!environment_.openDialog)
         environment_.openDialog = std::make_unique<QtFileChooser>(this, OpenDialogSettings());
@@ -140,9 +115,6 @@ TMainForm::TMainForm(Environment environment, QWidget* parent)
     setObjectName("MainForm");
     setWindowTitle("Orvinel - vertex parser");
     setWindowIcon(ApplicationIcon());
-    // The window's font is the application's, so that menus, tooltips and
-    // dialogs match the window.
-    QApplication::setFont(WindowFont());
     setAcceptDrops(true);
     QPalette background = palette();
     background.setColor(QPalette::Window, background.color(QPalette::Button));
@@ -163,9 +135,9 @@ TMainForm::TMainForm(Environment environment, QWidget* parent)
     column->addWidget(findBar_);
     CreateStatusBar();
 
-    SetOuterSize(kMinimumSize.width(), kMinimumSize.height());
+    placement_->SetOuterSize(kMinimumSize);
 
-    ws_ = std::make_unique<Workspace>(*m4Log, *m4vertex, *m4Code, *m4Doku, *environment_.openDialog,
+    ws_ = std::make_unique<Workspace>(m4Log, m4vertex, m4Code, m4Doku, *environment_.openDialog,
                                       *environment_.saveDialog, *environment_.report);
     if (environment_.timeStamp)
         ws_->TimeStamp = environment_.timeStamp;
@@ -176,8 +148,8 @@ TMainForm::TMainForm(Environment environment, QWidget* parent)
 TMainForm::~TMainForm()
 {
     // The log view's change handler refers to the workspace, which goes first.
-    m4Log->SetOnChange({});
-    m4vertex->SetOnChange({});
+    m4Log.SetOnChange({});
+    m4vertex.SetOnChange({});
 }
 
 void TMainForm::CreateActions()
@@ -334,7 +306,7 @@ void TMainForm::CreatePages()
         v.Widget()->setObjectName(name);
         return v.Widget();
     };
-    QWidget* TabSheet1 = filledPage(view(*m4Log, "m4Log"));
+    QWidget* TabSheet1 = filledPage(view(m4Log, "m4Log"));
     TabSheet1->setObjectName("TabSheet1");
     SetHint(TabSheet1, QString::fromUtf8(kProtocolHint));
 
@@ -342,27 +314,20 @@ void TMainForm::CreatePages()
     Splitter1->setObjectName("Splitter1");
     Splitter1->setHandleWidth(kSplitterWidth);
     Splitter1->setChildrenCollapsible(false);
-    Splitter1->addWidget(view(*m4vertex, "m4vertex"));
-    Splitter1->addWidget(view(*m4Code, "m4Code"));
+    Splitter1->addWidget(view(m4vertex, "m4vertex"));
+    Splitter1->addWidget(view(m4Code, "m4Code"));
     Splitter1->setStretchFactor(1, 1);
     Splitter1->setSizes({308, 308});
     QWidget* ts4Files = filledPage(Splitter1);
     ts4Files->setObjectName("ts4Files");
 
-    QWidget* TabSheet4 = filledPage(view(*m4Doku, "m4Doku"));
+    QWidget* TabSheet4 = filledPage(view(m4Doku, "m4Doku"));
     TabSheet4->setObjectName("TabSheet4");
-
-    m4Log->Present({.font = TextViewFont(8)});
-    m4vertex->Present({.font = TextViewFont(8), .lineNumbers = true});
-    m4Code->Present({.font = TextViewFont(8), .lineNumbers = true, .cCode = true});
-    // Whatever dump the vertex view takes, its code fits the code view.
-    m4Code->SetCapacity(CodeCapacityFor(m4vertex->Capacity()));
-    m4Doku->Present({.font = TextViewFont(9), .wordWrap = true});
 
     QList<QKeySequence> commandKeys;
     for (const QAction* action : actions())
         commandKeys << action->shortcuts();
-    for (ScintillaTextView* v : {m4Log.get(), m4vertex.get(), m4Code.get(), m4Doku.get()})
+    for (ScintillaTextView* v : {&m4Log, &m4vertex, &m4Code, &m4Doku})
         v->ReleaseKeys(commandKeys);
 
     PageControl->addTab(TabSheet1, il4Default[kImageProtocolPage], "&Protocol");
@@ -390,24 +355,30 @@ void TMainForm::CreateFindBar()
 // caret stands for the locator map.
 void TMainForm::ConnectViews()
 {
-    for (ScintillaTextView* view : {m4Log.get(), m4vertex.get(), m4Code.get(), m4Doku.get()}) {
+    for (ScintillaTextView* view : {&m4Log, &m4vertex, &m4Code, &m4Doku}) {
         connect(view, &ScintillaTextView::focusReceived, this, [this, view] {
             lastFocusedView_ = view;
             findBar_->SetTarget(view);
+            UpdateUndoActions();
+        });
+        connect(view, &ScintillaTextView::historyChanged, this, [this, view] {
+            if (view == &CurrentView())
+                UpdateUndoActions();
         });
     }
+    UpdateUndoActions();
     connect(PageControl, &QTabWidget::currentChanged, this, &TMainForm::FocusPage);
-    m4vertex->SetOnChange([this] {
+    m4vertex.SetOnChange([this] {
         if (map_)
             map_->VerticesChanged();
     });
-    connect(m4vertex.get(), &ScintillaTextView::caretLineChanged, this, [this](int line) {
+    connect(&m4vertex, &ScintillaTextView::caretLineChanged, this, [this](int line) {
         if (map_)
             map_->MarkVertex(LocatorAtLine(map_->Map(), line));
     });
-    connect(m4Code.get(), &ScintillaTextView::caretLineChanged, this, [this](int line) {
-        if (map_ && line < m4Code->Count())
-            map_->MarkVertex(VertexOfCodeLine(m4Code->LineView(line)));
+    connect(&m4Code, &ScintillaTextView::caretLineChanged, this, [this](int line) {
+        if (map_ && line < m4Code.Count())
+            map_->MarkVertex(VertexOfCodeLine(m4Code.LineView(line)));
     });
 }
 
@@ -454,7 +425,7 @@ void TMainForm::ShowPage(int position)
 // A page shown by a command or a tab takes the keyboard into its first view.
 void TMainForm::FocusPage(int position)
 {
-    ScintillaTextView* const firstViews[] = {m4Log.get(), m4vertex.get(), m4Doku.get()};
+    ScintillaTextView* const firstViews[] = {&m4Log, &m4vertex, &m4Doku};
     if (position >= 0 && position < kPageCount)
         firstViews[position]->Widget()->setFocus(Qt::TabFocusReason);
 }
@@ -462,7 +433,15 @@ void TMainForm::FocusPage(int position)
 // The view that last had the focus; the log view before any had.
 ScintillaTextView& TMainForm::CurrentView() const
 {
-    return lastFocusedView_ ? *lastFocusedView_ : *m4Log;
+    return lastFocusedView_ ? *lastFocusedView_ : m4Log;
+}
+
+// Undo and Redo act on the view last worked in, and are greyed out when it
+// has nothing to undo or redo.
+void TMainForm::UpdateUndoActions()
+{
+    a4Undo->setEnabled(CurrentView().CanUndo());
+    a4Redo->setEnabled(CurrentView().CanRedo());
 }
 
 // A command runs to its end or to its first error, which the error report
@@ -482,15 +461,15 @@ void TMainForm::a4ExitExecute()
 
 void TMainForm::a4DefaultSizeExecute()
 {
-    StopKeepingPlacement();
-    SetOuterSize(kDefaultSize.width(), kDefaultSize.height());
+    placement_->StopKeeping();
+    placement_->SetOuterSize(kDefaultSize);
     FormResize();
 }
 
 void TMainForm::a4MinSizeExecute()
 {
-    StopKeepingPlacement();
-    SetOuterSize(kMinimumSize.width(), kMinimumSize.height());
+    placement_->StopKeeping();
+    placement_->SetOuterSize(kMinimumSize);
     FormResize();
 }
 
@@ -554,7 +533,7 @@ void TMainForm::a4LocatorMapExecute()
 {
     if (!map_) {
         CreateLocatorMap();
-        PlaceBesideWindow(*map_);
+        PlaceBeside(*this, *map_);
     }
     map_->show();
     map_->raise();
@@ -566,39 +545,14 @@ void TMainForm::a4LocatorMapExecute()
 // text so that it still works after hand edits.
 void TMainForm::CreateLocatorMap()
 {
-    map_ = new LocatorMapWindow(*m4vertex, *environment_.imageDialog, *environment_.report, this);
+    map_ = new LocatorMapWindow(m4vertex, *environment_.imageDialog, *environment_.report, this);
     map_->setObjectName("LocatorMapWindow");
     connect(map_, &LocatorMapWindow::locatorActivated, this, [this](int vertex, int, int coordinateLine) {
         ShowPage(1);
-        m4vertex->GoToLine(coordinateLine, true);
-        if (const int assignment = FirstAssignmentLine(*m4Code, vertex); assignment >= 0)
-            m4Code->GoToLine(assignment, true);
+        m4vertex.GoToLine(coordinateLine, true);
+        if (const int assignment = FirstAssignmentLine(m4Code, vertex); assignment >= 0)
+            m4Code.GoToLine(assignment, true);
     });
-}
-
-// A tool window opens beside the window rather than over the views it
-// points into: on the side with the more room, narrowed to that room when
-// it is too wide but still usable, else as far to that side as it goes.
-void TMainForm::PlaceBesideWindow(QWidget& tool)
-{
-    constexpr int kNarrowest = 320;
-    const QScreen* screen = this->screen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    const QRect window = frameGeometry();
-    const int roomRight = area.right() - window.right();
-    const int roomLeft = window.left() - area.left();
-    const bool right = roomRight >= roomLeft;
-    const int room = right ? roomRight : roomLeft;
-    QSize size = tool.size().boundedTo(area.size());
-    if (size.width() > room && room >= kNarrowest)
-        size.setWidth(room);
-    tool.resize(size);
-    const int x = right ? std::min(window.right() + 1, area.right() + 1 - size.width())
-                        : std::max(window.left() - size.width(), area.left());
-    const int y = std::clamp(window.top(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height()));
-    tool.move(x, y);
 }
 
 // Files dropped on the window load as if chosen in the open dialog; of
@@ -619,27 +573,6 @@ void TMainForm::dropEvent(QDropEvent* e)
     RunCommand([this, &fileName] { LoadVertexFile(*ws_, fileName); });
 }
 
-// The window frame's width on each side as the window manager drew it (none
-// before it has), asked of the window system itself: the widget's own copy
-// follows only once the window has moved or been resized.
-QMargins TMainForm::FrameMargins() const
-{
-    const QWindow* window = windowHandle();
-    return window ? window->frameMargins() : QMargins();
-}
-
-// The sizes are the window's outer sizes, frame included.
-void TMainForm::SetOuterSize(int width, int height)
-{
-    const QMargins frame = FrameMargins();
-    const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
-    setMinimumSize(kMinimumSize - frameSize);
-    resize(width - frameSize.width(), height - frameSize.height());
-    // Let the parts follow now, so that the layout rule sees their new sizes.
-    if (QLayout* layout = this->layout())
-        layout->activate();
-}
-
 void TMainForm::FormResize()
 {
     const int items = static_cast<int>(toolBarItems_.size());
@@ -651,84 +584,11 @@ void TMainForm::FormResize()
     Splitter1->setSizes({vertexWidth, std::max(0, pageWidth - kSplitterWidth - vertexWidth)});
 }
 
-// The outer size of creation, centred on the screen (at its left or top edge
-// when the screen is the smaller).
-void TMainForm::PlaceOnScreen()
-{
-    SetOuterSize(kMinimumSize.width(), kMinimumSize.height());
-    const QMargins frame = FrameMargins();
-    QPoint outerTopLeft = pos();
-    if (const QScreen* screen = this->screen()) {
-        const QRect area = screen->geometry();
-        outerTopLeft = {area.x() + std::max(0, (area.width() - kMinimumSize.width()) / 2),
-                        area.y() + std::max(0, (area.height() - kMinimumSize.height()) / 2)};
-    }
-    // The client area goes inside the frame; positions of a window are those
-    // of its frame only once the window knows it.
-    placedAt_ = QRect(outerTopLeft + QPoint(frame.left(), frame.top()), size());
-    setGeometry(placedAt_);
-}
-
 void TMainForm::FormShow()
 {
-    PlaceOnScreen();
+    placement_->CentreOnScreen();
     FormResize();
-    KeepPlacementWhileShowing();
-}
-
-// A window manager may draw the frame some time after the window appeared,
-// and may apply the size the window was mapped with after a later resize;
-// neither comes with an event of its own. So for a moment after showing,
-// the window is placed again until its frame is known and its outer
-// geometry has stayed where it was put for a while.
-void TMainForm::KeepPlacementWhileShowing()
-{
-    placementWatch_ = new QTimer(this);
-    placementWatch_->setInterval(kPlacementWatchInterval);
-    auto elapsed = std::make_shared<int>(0);
-    auto steady = std::make_shared<int>(0);
-    connect(placementWatch_, &QTimer::timeout, this, [this, elapsed, steady] {
-        *elapsed += kPlacementWatchInterval;
-        const bool framed = !FrameMargins().isNull();
-        if (framed && IsWherePlaced()) {
-            *steady += kPlacementWatchInterval;
-        } else if (framed) {
-            *steady = 0;
-            PlaceOnScreen();
-        } else if (*elapsed % kPlacementNudgeInterval == 0) {
-            NudgeForFrame();
-        }
-        if (*steady >= kPlacementSteadyTime || *elapsed >= kPlacementWatchLimit)
-            StopKeepingPlacement();
-    });
-    placementWatch_->start();
-}
-
-// Whether the window still stands where it was last placed, at its outer
-// size of creation with the frame it has now.
-bool TMainForm::IsWherePlaced() const
-{
-    return geometry() == placedAt_ && geometry().marginsAdded(FrameMargins()).size() == kMinimumSize;
-}
-
-// On X11 the window learns its frame only from a configuration event after
-// the window manager has framed it, and a window manager need not send one.
-// Asking for a size makes it answer with one; asking for the same size twice
-// over leaves the window as it is.
-void TMainForm::NudgeForFrame()
-{
-    if (QGuiApplication::platformName() != "xcb")
-        return;
-    resize(width() + 1, height());
-    resize(width() - 1, height());
-}
-
-void TMainForm::StopKeepingPlacement()
-{
-    if (placementWatch_) {
-        placementWatch_->deleteLater();
-        placementWatch_ = nullptr;
-    }
+    placement_->KeepWhileShowing();
 }
 
 void TMainForm::showEvent(QShowEvent* e)

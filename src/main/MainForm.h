@@ -1,7 +1,9 @@
 #pragma once
 
-#include "util/Workspace.h"
+#include "app/Workspace.h"
+#include "editor/DocumentViews.h"
 
+#include <QFont>
 #include <QIcon>
 #include <QList>
 #include <QMainWindow>
@@ -13,14 +15,17 @@ class QLabel;
 class QMenu;
 class QSplitter;
 class QTabWidget;
-class QTimer;
 class QToolButton;
 
 namespace orvinel {
 
 class FindBar;
 class LocatorMapWindow;
-class ScintillaTextView;
+class WindowPlacement;
+
+// The font of the window, its menus, tooltips and dialogs: the program sets
+// it as the application's font before the window is made.
+QFont WindowFont();
 
 // The tool's one window: tool bar, menu, three pages of text views and a
 // status bar. Its commands are actions shared by menu, tool bar and
@@ -84,29 +89,23 @@ private:
     void CreateFindBar();
     void ConnectViews();
     void CreateLocatorMap();
-    void PlaceBesideWindow(QWidget& tool);
     template <class Fn>
     void RunCommand(Fn&& command);
     void FocusPage(int position);
     ScintillaTextView& CurrentView() const;
+    void UpdateUndoActions();
     void FormCreate();
     void FormShow();
     void FormResize();
-    QMargins FrameMargins() const;
-    void SetOuterSize(int width, int height);
-    void PlaceOnScreen();
-    void KeepPlacementWhileShowing();
-    void StopKeepingPlacement();
-    void NudgeForFrame();
-    bool IsWherePlaced() const;
     std::string ProgramFileName() const;
 
     Environment environment_;
     // The documents outlive the workspace that refers to them.
-    std::unique_ptr<ScintillaTextView> m4Log;
-    std::unique_ptr<ScintillaTextView> m4vertex;
-    std::unique_ptr<ScintillaTextView> m4Code;
-    std::unique_ptr<ScintillaTextView> m4Doku;
+    DocumentViews views_;
+    ScintillaTextView& m4Log = views_.log;
+    ScintillaTextView& m4vertex = views_.vertex;
+    ScintillaTextView& m4Code = views_.code;
+    ScintillaTextView& m4Doku = views_.doku;
     std::unique_ptr<Workspace> ws_;
 
     const QList<QIcon> il4Default;    // the images of commands and pages
@@ -143,10 +142,9 @@ private:
     QAction* a4CloseFind = nullptr;
     QAction* a4LocatorMap = nullptr;
 
+    WindowPlacement* placement_;
     bool hintsConnected_ = false;
     bool shown_ = false;
-    QRect placedAt_;  // the client geometry the window was last placed at
-    QTimer* placementWatch_ = nullptr;
 };
 
 }  // namespace orvinel

@@ -12,6 +12,8 @@ int main(int, char** argv)
     QApplication app(argumentCount, argv);
     QApplication::setApplicationName("orvinel");
     QApplication::setApplicationVersion(orvinel::kFileVersion);
+    // Menus, tooltips and dialogs in the window's font.
+    QApplication::setFont(orvinel::WindowFont());
 
     orvinel::TMainForm MainForm;
     MainForm.show();

@@ -1,7 +1,5 @@
 #include "LocatorMap.h"
 
-#include "util/TextUtils.h"
-
 #include <algorithm>
 #include <charconv>
 #include <limits>
@@ -10,17 +8,6 @@ namespace orvinel {
 
 namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr std::string_view kVertsArray = "_walk_verts";
-
-bool IsBlank(char c)
-{
-    return static_cast<unsigned char>(c) <= 32;
-}
-
-bool IsIdentifierChar(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
 
 // Half the extent of each axis, and its middle, without overflow for values
 // near the largest double.
@@ -32,40 +19,6 @@ double HalfSpan(const LocatorMap& map, int axis)
 double Middle(const LocatorMap& map, int axis)
 {
     return map.low[axis] * 0.5 + map.high[axis] * 0.5;
-}
-
-// The slot an assignment line writes: optional blanks, an identifier ending
-// in "_walk_verts", "[", the slot, "]" and a "=" that is no "==", with blanks
-// allowed between the parts.
-std::optional<int> AssignedSlot(std::string_view line)
-{
-    std::size_t i = 0;
-    const auto skipBlanks = [&] {
-        while (i < line.size() && IsBlank(line[i]))
-            ++i;
-    };
-    const auto accept = [&](char c) {
-        skipBlanks();
-        if (i >= line.size() || line[i] != c)
-            return false;
-        ++i;
-        return true;
-    };
-    skipBlanks();
-    const std::size_t nameStart = i;
-    while (i < line.size() && IsIdentifierChar(line[i]))
-        ++i;
-    if (!line.substr(nameStart, i - nameStart).ends_with(kVertsArray) || !accept('['))
-        return std::nullopt;
-    skipBlanks();
-    int slot = 0;
-    const auto [end, ec] = std::from_chars(line.data() + i, line.data() + line.size(), slot);
-    if (ec != std::errc() || slot < 0)
-        return std::nullopt;
-    i = static_cast<std::size_t>(end - line.data());
-    if (!accept(']') || !accept('=') || (i < line.size() && line[i] == '='))
-        return std::nullopt;
-    return slot;
 }
 
 // The pixels per unit that show halfSpan either side of the middle in
@@ -154,27 +107,6 @@ int LocatorAtLine(const LocatorMap& map, int line)
     if (after == map.points.begin() || line > std::prev(after)->coordinateLine)
         return -1;
     return static_cast<int>(std::prev(after) - map.points.begin());
-}
-
-int VertexOfCodeLine(std::string_view line)
-{
-    const auto slot = AssignedSlot(line);
-    return slot ? *slot / 3 : -1;
-}
-
-int FirstAssignmentLine(const TextView& code, int vertex)
-{
-    if (vertex < 0 || vertex > std::numeric_limits<int>::max() / 3)
-        return -1;
-    const int lines = code.Count();
-    for (int i = 0; i < lines; ++i) {
-        const std::string_view line = code.LineView(i);
-        if (line.find(kVertsArray) == std::string_view::npos)
-            continue;
-        if (AssignedSlot(line) == 3 * vertex)
-            return i;
-    }
-    return -1;
 }
 
 std::array<int, 2> ProjectionAxes(Projection projection)

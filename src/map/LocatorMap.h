@@ -51,14 +51,6 @@ std::string LocatorCountText(const LocatorMap& map);
 // line; -1 when none does.
 int LocatorAtLine(const LocatorMap& map, int line);
 
-// The vertex a code line assigns to ("\tGunboatx_walk_verts[N] = ..." gives
-// N / 3), read from the line's text so that hand edits (blanks, another model
-// name) do not matter; -1 for any other line.
-int VertexOfCodeLine(std::string_view line);
-// The line of the first assignment to slot 3 * vertex of the code view; -1
-// when there is none.
-int FirstAssignmentLine(const TextView& code, int vertex);
-
 // Which two axes a picture shows, horizontal then vertical (0 x, 1 y, 2 z).
 enum class Projection { XY, XZ, ZY };
 inline constexpr std::array<Projection, 3> kProjections = {Projection::XY, Projection::XZ, Projection::ZY};

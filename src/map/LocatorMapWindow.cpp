@@ -119,11 +119,6 @@ void LocatorMapWindow::VerticesChanged()
         rebuildTimer_.start();
 }
 
-void LocatorMapWindow::Refresh()
-{
-    Rebuild();
-}
-
 void LocatorMapWindow::Rebuild()
 {
     rebuildTimer_.stop();
@@ -229,10 +224,10 @@ void LocatorMapWindow::SaveImage()
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     if (!RenderImage().save(&buffer, "PNG"))
-        throw Error("Cannot create file " + *fileName);
+        throw Error(CannotCreateFileMessage(*fileName));
     std::string reason;
     if (!WriteFileSafely(*fileName, std::string_view(png.constData(), static_cast<std::size_t>(png.size())), &reason))
-        throw Error("Cannot create file " + *fileName, reason);
+        throw Error(CannotCreateFileMessage(*fileName), reason);
 }
 
 void LocatorMapWindow::ActivatePoint(int vertex)

@@ -32,7 +32,7 @@ public:
     // window is shown, else when it is next shown.
     void VerticesChanged();
     // Rebuilds the map from the vertex view now.
-    void Refresh();
+    void Rebuild();
     // Rings the point of vertex (the one the caret stands on); -1: none.
     void MarkVertex(int vertex);
     int MarkedVertex() const;
@@ -66,7 +66,6 @@ protected:
 private:
     void CreateActions();
     void CreateControls();
-    void Rebuild();
     void ShowCount();
     void ActivatePoint(int vertex);
 

@@ -26,7 +26,6 @@ public:
     Projection CurrentProjection() const { return projection_; }
     // Shows every point again, and follows the map from now on.
     void Fit();
-    bool IsFitted() const { return fitted_; }
     MapView CurrentView() const { return view_; }
     QRectF PlotArea() const;
     // The point under pos (canvas coordinates), or -1.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SettingsSchema.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -38,5 +40,15 @@ std::string ReadIniString(const std::string& fileName, std::string_view section,
 // and for a name that is no regular file; the file is then left untouched.
 void WriteIniString(const std::string& fileName, std::string_view section, std::string_view key,
                     std::string_view value);
+
+// The same for a key of the tool's own settings.
+inline std::string ReadSetting(const std::string& fileName, SettingsKey key, std::string_view defaultValue)
+{
+    return ReadIniString(fileName, key.section, key.key, defaultValue);
+}
+inline void WriteSetting(const std::string& fileName, SettingsKey key, std::string_view value)
+{
+    WriteIniString(fileName, key.section, key.key, value);
+}
 
 }  // namespace orvinel

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace orvinel {
 
@@ -20,5 +21,22 @@ public:
 private:
     std::string reason_;
 };
+
+// A text larger than the view that was to take it; the view is unchanged.
+class CapacityError : public Error {
+public:
+    CapacityError() : Error("Text exceeds memo capacity") {}
+};
+
+// Messages raised in more than one place.
+inline std::string CannotOpenFileMessage(std::string_view fileName)
+{
+    return "Cannot open file " + std::string(fileName);
+}
+
+inline std::string CannotCreateFileMessage(std::string_view fileName)
+{
+    return "Cannot create file " + std::string(fileName);
+}
 
 }  // namespace orvinel

@@ -92,8 +92,6 @@ std::string ReasonText(std::errc error)
     return std::make_error_code(error).message();
 }
 
-constexpr const char* kNotARegularFile = "Not a regular file";
-
 bool Fail(std::string* reason, std::string text)
 {
     if (reason)
@@ -120,7 +118,7 @@ std::string UnusableAsRegularFile(const std::string& fileName, const QFileInfo& 
     if (info.isDir())
         return ReasonText(std::errc::is_a_directory);
     if (!info.isFile())
-        return kNotARegularFile;
+        return std::string(kNotARegularFile);
     return {};
 }
 

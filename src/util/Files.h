@@ -33,6 +33,9 @@ std::string AbsoluteFileName(const std::string& fileName);
 // nothing when there is no regular file of that name.
 std::optional<std::uint64_t> RegularFileSize(const std::string& fileName);
 
+// The reason given for a name that is neither a regular file nor a folder.
+inline constexpr std::string_view kNotARegularFile = "Not a regular file";
+
 // Every routine below takes regular files only: anything else of the name (a
 // device, a pipe) is refused before it is opened, so that no call blocks on
 // a pipe nobody writes or reads without end from a device. When reason is

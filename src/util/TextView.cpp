@@ -220,7 +220,7 @@ void TextView::LoadFromFile(const std::string& fileName)
     std::string reason;
     std::optional<std::string> bytes = ReadFileBytes(fileName, capacity_ + 1, &reason);
     if (!bytes)
-        throw Error("Cannot open file " + fileName, reason);
+        throw Error(CannotOpenFileMessage(fileName), reason);
     LoadFromBytes(std::move(*bytes));
 }
 
@@ -240,7 +240,7 @@ void TextView::SaveToFile(const std::string& fileName) const
 {
     std::string reason;
     if (!WriteFileSafely(fileName, StoredText(), &reason))
-        throw Error("Cannot create file " + fileName, reason);
+        throw Error(CannotCreateFileMessage(fileName), reason);
 }
 
 void TextView::NotifyChange() const
@@ -252,7 +252,7 @@ void TextView::NotifyChange() const
 void TextView::CheckCapacity(std::size_t size) const
 {
     if (size > capacity_)
-        throw Error("Text exceeds memo capacity");
+        throw CapacityError();
 }
 
 void TextView::Replace(std::string_view text)

@@ -42,7 +42,7 @@ public:
     void Add(std::string_view s);
     // Clear, then Add of each piece, with the capacity checked once for the
     // whole result before anything is cleared: a text too large leaves the
-    // view as it was.
+    // view as it was. Every change past the capacity raises CapacityError.
     void ReplaceLines(const std::vector<std::string>& pieces);
     // The text that ReplaceLines(pieces) makes, as the parts it is put
     // together from, in order: each piece, then a break.

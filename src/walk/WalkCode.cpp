@@ -1,16 +1,14 @@
 #include "WalkCode.h"
 
-#include "settings/ActivityLog.h"
-
 #include <algorithm>
 #include <charconv>
 
 namespace orvinel {
 
 namespace {
-constexpr std::string_view kModel = "Gunboatx";
+constexpr std::string_view kModel = kGeneratedModelName;
 
-// Writes "\tGunboatx_walk_verts[slot] = value" and a line break for each
+// Writes an assignment line and a line break for each
 // assignment into a block on the stack, and appends the block to out when it
 // is full: on large dumps this runs millions of times, and one append per
 // assignment costs more than the assignment itself.
@@ -27,11 +25,13 @@ public:
         constexpr std::size_t kMostBeforeValue = 64;
         if (Room() < kMostBeforeValue + value.size() + kLineBreak.size())
             Flush();
-        Put("\t");
+        Put(kAssignmentIndent);
         Put(kModel);
-        Put("_walk_verts[");
+        Put(kWalkVerts);
+        Put("[");
         end_ = std::to_chars(end_, block_ + sizeof block_, slot).ptr;
-        Put("] = ");
+        Put("]");
+        Put(kAssignmentEquals);
         if (Room() < value.size() + kLineBreak.size()) {
             // A value longer than the block goes straight through.
             Flush();
@@ -56,11 +56,54 @@ private:
     char* end_ = block_;
 };
 
-std::string Declaration(std::string_view type, std::string_view array, std::size_t size)
+std::string Declaration(std::string_view type, WalkArray array, std::size_t vertices)
 {
-    return std::string(type).append(kModel).append(array).append("[").append(std::to_string(size)).append("]");
+    return std::string(type)
+        .append(kModel)
+        .append(WalkArraySuffix(array))
+        .append("[")
+        .append(std::to_string(WalkArraySize(array, vertices)))
+        .append("]");
 }
 }  // namespace
+
+std::string_view WalkArraySuffix(WalkArray array)
+{
+    switch (array) {
+    case WalkArray::Types:
+        return kWalkTypes;
+    case WalkArray::Graph:
+        return kWalkGraph;
+    case WalkArray::Verts:
+        break;
+    }
+    return kWalkVerts;
+}
+
+std::size_t WalkArraySize(WalkArray array, std::size_t vertices)
+{
+    switch (array) {
+    case WalkArray::Types:
+        return vertices;
+    case WalkArray::Graph:
+        return 2 * vertices;
+    case WalkArray::Verts:
+        break;
+    }
+    return kSlotsPerVertex * vertices;
+}
+
+std::string AssignmentLine(std::string_view model, std::size_t slot, std::string_view value)
+{
+    return std::string(kAssignmentIndent)
+        .append(model)
+        .append(kWalkVerts)
+        .append("[")
+        .append(std::to_string(slot))
+        .append("]")
+        .append(kAssignmentEquals)
+        .append(value);
+}
 
 std::vector<std::string> WalkCodePieces(const std::vector<Locator>& locators)
 {
@@ -72,7 +115,7 @@ std::vector<std::string> WalkCodePieces(const std::vector<Locator>& locators)
     {
         AssignmentWriter writer(assignments);
         for (const Locator& l : locators) {
-            const std::size_t slot = 3 * static_cast<std::size_t>(l.vertex);
+            const std::size_t slot = kSlotsPerVertex * static_cast<std::size_t>(l.vertex);
             writer.Write(slot, l.x);
             writer.Write(slot + 1, l.y);
             writer.Write(slot + 2, l.z);
@@ -81,12 +124,12 @@ std::vector<std::string> WalkCodePieces(const std::vector<Locator>& locators)
     const std::size_t count = locators.size();
     std::vector<std::string> pieces;
     pieces.reserve(9);
-    pieces.push_back(std::string("int   ").append(kModel).append("_walk_count"));
-    pieces.push_back(Declaration("int   ", "_walk_types", count));
-    pieces.push_back(Declaration("int   ", "_walk_graph", 2 * count));
-    pieces.push_back(Declaration("float ", "_walk_verts", 3 * count));
+    pieces.push_back(std::string("int   ").append(kModel).append(kWalkCount));
+    pieces.push_back(Declaration("int   ", WalkArray::Types, count));
+    pieces.push_back(Declaration("int   ", WalkArray::Graph, count));
+    pieces.push_back(Declaration("float ", WalkArray::Verts, count));
     pieces.emplace_back();
-    pieces.push_back(std::string("void ").append(kModel).append("_walk_init()"));
+    pieces.push_back(std::string("void ").append(kModel).append(kWalkInit).append("()"));
     pieces.emplace_back("{");
     pieces.push_back(std::move(assignments));
     pieces.emplace_back("}");
@@ -101,12 +144,13 @@ std::size_t CodeCapacityFor(std::size_t dumpBytes)
     // dump at least what they cost the code, so the largest code comes from
     // the most locators, plus whatever bytes are left over as coordinates.
     constexpr std::size_t kLeastLocatorBytes = kLocatorHeader.size() + kCoordinateLineOffset * kLineBreak.size();
-    constexpr std::size_t kAssignmentBytes = std::string_view("\t_walk_verts[] = ").size() + kModel.size()
+    constexpr std::size_t kAssignmentBytes = kAssignmentIndent.size() + kModel.size() + kWalkVerts.size()
+                                             + std::string_view("[]").size() + kAssignmentEquals.size()
                                              + kLineBreak.size();
     constexpr std::size_t kDeclarationBytes = 256;
     const std::size_t locators = dumpBytes / kLeastLocatorBytes + 1;
-    const std::size_t slotDigits = std::to_string(3 * locators).size();
-    const std::size_t perLocator = 3 * (kAssignmentBytes + slotDigits);
+    const std::size_t slotDigits = std::to_string(kSlotsPerVertex * locators).size();
+    const std::size_t perLocator = kSlotsPerVertex * (kAssignmentBytes + slotDigits);
     const std::size_t bound = dumpBytes + (perLocator - kLeastLocatorBytes) * locators + kDeclarationBytes;
     return std::min(bound, TextView::kMaxCapacity);
 }
@@ -114,13 +158,6 @@ std::size_t CodeCapacityFor(std::size_t dumpBytes)
 void WriteWalkCode(const TextView& vertices, TextView& code)
 {
     code.ReplaceLines(WalkCodePieces(ScanLocators(vertices)));
-}
-
-void a4GenerateCodeFileExecute(Workspace& ws)
-{
-    ws.m4Log.Add(EventLine(ws.TimeStamp(), " Generating code file now ..."));
-    WriteWalkCode(ws.m4vertex, ws.m4Code);
-    ws.m4Log.Add(EventLine(ws.TimeStamp(), " code file generated"));
 }
 
 }  // namespace orvinel

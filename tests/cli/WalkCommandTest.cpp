@@ -1,7 +1,7 @@
 #include "WalkCommand.h"
 
 #include "util/Files.h"
-#include "walk/FileCommands.h"
+#include "app/Commands.h"
 #include "walk/WalkCode.h"
 
 #include "TestSupport.h"

@@ -2,6 +2,7 @@
 
 #include "editor/ScintillaTextView.h"
 #include "map/LocatorMap.h"
+#include "walk/WalkCodeReader.h"
 #include "map/LocatorMapWindow.h"
 #include "settings/IniFile.h"
 
@@ -94,6 +95,29 @@ TEST_F(MainFormEditingTest, ALoadedDumpIsShownFromItsFirstLineAndUndoLeavesIt)
     Type("x");
     Press(Qt::CTRL | Qt::Key_Z);
     EXPECT_EQ(Documents().m4vertex.Text(), loaded);
+}
+
+// Undo and Redo follow the view last worked in, greyed out when it has
+// nothing to take back or do again.
+TEST_F(MainFormEditingTest, UndoAndRedoAreGreyedOutWhenThereIsNothingToDo)
+{
+    StartWithCode();
+    QAction* undo = Part<QAction>("a4Undo");
+    QAction* redo = Part<QAction>("a4Redo");
+    const auto enabled = [&] { return std::pair(undo->isEnabled(), redo->isEnabled()); };
+    FocusOn(View("m4vertex"));
+    EXPECT_EQ(enabled(), std::pair(false, false));  // a load is no undo step
+    Type("x");
+    EXPECT_EQ(enabled(), std::pair(true, false));
+    Press(Qt::CTRL | Qt::Key_Z);
+    EXPECT_EQ(enabled(), std::pair(false, true));
+    FocusOn(View("m4Code"));
+    EXPECT_EQ(enabled(), std::pair(true, false));  // Generate is
+    Press(Qt::CTRL | Qt::Key_Z);
+    EXPECT_EQ(enabled(), std::pair(false, true));
+    Press(Qt::CTRL | Qt::Key_Y);
+    EXPECT_EQ(enabled(), std::pair(true, false));
+    EXPECT_EQ(Documents().m4Code.Text(), golden);
 }
 
 TEST_F(MainFormEditingTest, CtrlZInTheLogTakesBackNoLogLine)
@@ -228,7 +252,7 @@ TEST_F(MainFormEditingTest, AClickOnTheMapMovesBothViewsToTheLocator)
     Press(Qt::CTRL | Qt::Key_K);
     auto* map = Part<LocatorMapWindow>("LocatorMapWindow");
     ASSERT_TRUE(map->isVisible());
-    map->Refresh();
+    map->Rebuild();
     const LocatorMap& points = map->Map();
     ASSERT_EQ(points.points.size(), 4u);
     const int vertex = 2;

@@ -43,6 +43,7 @@ protected:
         saveDialog = save.get();
         imageDialog = image.get();
         report = recorder.get();
+        QApplication::setFont(WindowFont());
         form = std::make_unique<TMainForm>(TMainForm::Environment{.programFileName = programDir.File("orvinel"),
                                                                   .openDialog = std::move(open),
                                                                   .saveDialog = std::move(save),

@@ -1,5 +1,6 @@
 #include "map/LocatorMap.h"
 #include "walk/WalkCode.h"
+#include "walk/WalkCodeReader.h"
 
 #include "MapDump.h"
 
@@ -82,52 +83,6 @@ TEST(LocatorAtLine, FindsTheLocatorWhoseLinesHoldTheLine)
     EXPECT_EQ(LocatorAtLine(gap, 6), -1);
     EXPECT_EQ(LocatorAtLine(gap, 7), 1);
     EXPECT_EQ(LocatorAtLine(LocatorMap{}, 0), -1);
-}
-
-TEST(CodeLines, AssignmentsAreFoundByTheirText)
-{
-    struct Case {
-        std::string_view line;
-        int vertex;
-    };
-    const Case cases[] = {
-        {"\tGunboatx_walk_verts[0] = 1.5", 0},
-        {"\tGunboatx_walk_verts[7] = ", 2},
-        {"  MyShip_walk_verts [ 9 ]=3;", 3},
-        {"Gunboatx_walk_verts[3]\t=\t-1", 1},
-        {"float Gunboatx_walk_verts[300]", -1},
-        {"\tGunboatx_walk_verts[3] == 1", -1},
-        {"\tGunboatx_walk_types[3] = 1", -1},
-        {"\tGunboatx_walk_verts[-3] = 1", -1},
-        {"\tGunboatx_walk_verts[99999999999] = 1", -1},
-        {"\tGunboatx_walk_verts[] = 1", -1},
-        {"// Gunboatx_walk_verts[3] = 1", -1},
-        {"", -1},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(VertexOfCodeLine(c.line), c.vertex) << c.line;
-}
-
-TEST(CodeLines, FirstAssignmentSurvivesHandEdits)
-{
-    MemoryTextView vertices, code;
-    vertices.LoadFromBytes(test::MapDump({"1,2,3", "4,5,6", "7,8,9"}));
-    WriteWalkCode(vertices, code);
-    EXPECT_EQ(FirstAssignmentLine(code, 0), 7);
-    EXPECT_EQ(FirstAssignmentLine(code, 2), 13);
-    EXPECT_EQ(VertexOfCodeLine(code.LineView(14)), 2);
-
-    // Lines added above, blanks changed, the x of vertex 1 deleted.
-    std::string text = code.Text();
-    text.insert(0, "// walk script\r\n\r\n");
-    text.replace(text.find("\tGunboatx_walk_verts[6] = 7"), 27, "  Gunboatx_walk_verts [6]= 7.0");
-    text.erase(text.find("\tGunboatx_walk_verts[3] = 4\r\n"), 29);
-    text += "\tGunboatx_walk_verts[6] = 70\r\n";
-    code.LoadFromBytes(text);
-    EXPECT_EQ(code.LineView(FirstAssignmentLine(code, 2)), "  Gunboatx_walk_verts [6]= 7.0");
-    EXPECT_EQ(FirstAssignmentLine(code, 1), -1);
-    EXPECT_EQ(FirstAssignmentLine(code, 3), -1);
-    EXPECT_EQ(FirstAssignmentLine(code, -1), -1);
 }
 
 TEST(SplitCoordinates, CutsAtCommasAndTrims)

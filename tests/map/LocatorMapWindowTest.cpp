@@ -52,7 +52,7 @@ protected:
     void Load(const std::vector<std::string>& coordinateLines)
     {
         vertices.LoadFromBytes(test::MapDump(coordinateLines));
-        window->Refresh();
+        window->Rebuild();
     }
 
     void SendMouse(QEvent::Type type, QPointF pos, Qt::MouseButtons buttons)

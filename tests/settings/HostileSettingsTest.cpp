@@ -1,5 +1,5 @@
 #include "settings/IniFile.h"
-#include "settings/Startup.h"
+#include "app/Startup.h"
 #include "util/Error.h"
 
 #include "TestSupport.h"

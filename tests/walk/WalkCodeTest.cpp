@@ -36,6 +36,7 @@ std::string ExpectedCode(const std::vector<WalkVertex>& vertices)
 class WalkCodeTest : public ::testing::Test, protected test::WorkspaceFixture {
 protected:
     test::TempDir dir;
+    void Generate() { WriteWalkCode(vertex, code); }
     void SetVertexLines(const std::vector<std::string>& lines)
     {
         vertex.Clear();
@@ -73,7 +74,7 @@ TEST_F(WalkCodeTest, FindsLocatorsByTheirHeaderAndFourthLine)
     };
     for (const auto& c : cases) {
         SetVertexLines(c.lines);
-        a4GenerateCodeFileExecute(ws);
+        Generate();
         EXPECT_EQ(code.Text(), ExpectedCode(c.vertices)) << c.what;
     }
 }
@@ -83,7 +84,7 @@ TEST_F(WalkCodeTest, CoordinatesOnALastLineWithoutBreak)
     const std::string file = dir.File("open-end.atg");
     test::WriteFile(file, "LOCATOR ADDED TO HIERARCHY:\n\n\n\n 7, 8, 9 ");
     vertex.LoadFromFile(file);
-    a4GenerateCodeFileExecute(ws);
+    Generate();
     EXPECT_EQ(code.Text(), ExpectedCode({{"7", "8", "9"}}));
 }
 
@@ -92,16 +93,16 @@ TEST_F(WalkCodeTest, CodeTooLargeForItsViewLeavesTheViewAsItWas)
     SetVertexLines({"LOCATOR ADDED TO HIERARCHY:", "", "", "", "1,2,3"});
     code.Add("the user's code");
     code.SetCapacity(ExpectedCode({{"1", "2", "3"}}).size() - 1);
-    EXPECT_THROW(a4GenerateCodeFileExecute(ws), Error);
+    EXPECT_THROW(Generate(), Error);
     EXPECT_EQ(code.Text(), "the user's code\r\n");
     code.SetCapacity(ExpectedCode({{"1", "2", "3"}}).size());
-    a4GenerateCodeFileExecute(ws);
+    Generate();
     EXPECT_EQ(code.Text(), ExpectedCode({{"1", "2", "3"}}));
 }
 
 TEST_F(WalkCodeTest, EmptyViewGivesTheFullSkeleton)
 {
-    a4GenerateCodeFileExecute(ws);
+    Generate();
     EXPECT_EQ(Lines(code.Text()),
               (std::vector<std::string>{"int   Gunboatx_walk_count", "int   Gunboatx_walk_types[0]",
                                         "int   Gunboatx_walk_graph[0]", "float Gunboatx_walk_verts[0]", "",
@@ -109,30 +110,28 @@ TEST_F(WalkCodeTest, EmptyViewGivesTheFullSkeleton)
     EXPECT_TRUE(code.Text().ends_with("}\r\n"));
 }
 
-TEST_F(WalkCodeTest, RebuildsTheCodeViewInNineChangesAndLogsAround)
+TEST_F(WalkCodeTest, RebuildsTheCodeViewInNineChanges)
 {
     code.Add("typed by hand");
     int codeChanges = 0;
     code.SetOnChange([&] { ++codeChanges; });
     SetVertexLines({"LOCATOR ADDED TO HIERARCHY:", "", "", "", "1,2,3"});
-    a4GenerateCodeFileExecute(ws);
+    Generate();
     EXPECT_EQ(codeChanges, 9);
     EXPECT_EQ(code.Text(), ExpectedCode({{"1", "2", "3"}}));
-    EXPECT_EQ(Lines(log.Text()), (std::vector<std::string>{std::string(test::kStamp) + " Generating code file now ...",
-                                                            std::string(test::kStamp) + " code file generated"}));
 
     // Edited by hand, the vertex view is read as it now stands.
     vertex.Add("LOCATOR ADDED TO HIERARCHY:");
     for (const char* line : {"", "", "", "4, 5, 6"})
         vertex.Add(line);
-    a4GenerateCodeFileExecute(ws);
+    Generate();
     EXPECT_EQ(code.Text(), ExpectedCode({{"1", "2", "3"}, {"4", "5", "6"}}));
 }
 
 TEST_F(WalkCodeTest, GoldenDumpGivesTheExpectedCodeFile)
 {
     vertex.LoadFromFile(ORVINEL_TEST_DATA "gunboat.atg");
-    a4GenerateCodeFileExecute(ws);
+    Generate();
     EXPECT_EQ(code.Text(), test::ReadFile(ORVINEL_TEST_DATA "gunboat.c"));
 }
 

@@ -1,7 +1,7 @@
 #include "Startup.h"
 
 #include "ActivityLog.h"
-#include "IniFile.h"
+#include "settings/IniFile.h"
 #include "util/Files.h"
 #include "util/Paths.h"
 #include "util/TextUtils.h"
@@ -29,8 +29,8 @@ void ReadPrimaryConfiguration(Workspace& ws, const std::string& defaultLogPath)
 {
     AddWithDetail(ws.m4Log, " Read primary configuration file: ", ws.ConfigPath);
     WarnIfTooLarge(ws.m4Log, ws.ConfigPath);
-    const std::string secondary = ReadIniString(ws.ConfigPath, "Main", "ConfigFile", "");
-    ws.LogPath = ReadIniString(ws.ConfigPath, "Main", "LogFile", "");
+    const std::string secondary = ReadSetting(ws.ConfigPath, kConfigFileKey, "");
+    ws.LogPath = ReadSetting(ws.ConfigPath, kLogFileKey, "");
     if (ws.LogPath.empty()) {
         ws.LogPath = defaultLogPath;
     } else {
@@ -77,8 +77,8 @@ void RunStartup(Workspace& ws, const std::string& program)
             ws.m4Doku.LoadFromFile(ws.DocPath);
         else
             ws.m4Log.Add(WarningLine("Warning: documentation file not found"));
-        ws.OpenDialog.SetInitialDir(ReadIniString(ws.ConfigPath, "Kesu", "ATGDirectory", ws.BaseDir));
-        ws.SaveDialog.SetInitialDir(ReadIniString(ws.ConfigPath, "Kesu", "CodeDirectory", ws.BaseDir));
+        ws.OpenDialog.SetInitialDir(ReadSetting(ws.ConfigPath, kVertexFolderKey, ws.BaseDir));
+        ws.SaveDialog.SetInitialDir(ReadSetting(ws.ConfigPath, kCodeFolderKey, ws.BaseDir));
         ws.m4Log.Add(" Initialisation finished");
         ws.m4Log.Add("");
     } else {

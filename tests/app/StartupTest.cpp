@@ -1,7 +1,7 @@
-#include "settings/ActivityLog.h"
+#include "app/ActivityLog.h"
 #include "settings/IniFile.h"
-#include "settings/Startup.h"
-#include "walk/FileCommands.h"
+#include "app/Startup.h"
+#include "app/Commands.h"
 #include "editor/ScintillaTextView.h"
 
 #include <QAbstractScrollArea>

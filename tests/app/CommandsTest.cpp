@@ -1,7 +1,7 @@
-#include "settings/ActivityLog.h"
+#include "app/ActivityLog.h"
+#include "app/Commands.h"
+#include "app/Startup.h"
 #include "settings/IniFile.h"
-#include "settings/Startup.h"
-#include "walk/FileCommands.h"
 #include "walk/WalkCode.h"
 
 #include "TestSupport.h"
@@ -194,6 +194,20 @@ TEST_F(FileCommandsTest, UnreadableVertexFileIsReportedAfterTheFolderIsRecorded)
 }
 
 // The road a user takes, from the first start to a saved code file.
+TEST_F(FileCommandsTest, GenerateLogsAroundTheRebuiltCode)
+{
+    vertex.Add("LOCATOR ADDED TO HIERARCHY:");
+    for (const char* line : {"", "", "", "1,2,3"})
+        vertex.Add(line);
+    code.Add("typed by hand");
+    a4GenerateCodeFileExecute(ws);
+    MemoryTextView expected;
+    WriteWalkCode(vertex, expected);
+    EXPECT_EQ(code.Text(), expected.Text());
+    EXPECT_EQ(Lines(log.Text()), (Strings{std::string(test::kStamp) + " Generating code file now ...",
+                                          std::string(test::kStamp) + " code file generated"}));
+}
+
 TEST(FileCommandsRoad, StartLoadGenerateSave)
 {
     test::CurrentDirGuard currentDir;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ErrorReport.h"
-#include "FileChooser.h"
-#include "TextView.h"
-#include "TimeStamp.h"
+#include "util/ErrorReport.h"
+#include "util/FileChooser.h"
+#include "util/TextView.h"
+#include "util/TimeStamp.h"
 
 #include <string>
 #include <utility>

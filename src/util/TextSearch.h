@@ -1,6 +1,6 @@
 #pragma once
 
-#include "util/Error.h"
+#include "Error.h"
 
 #include <QRegularExpression>
 

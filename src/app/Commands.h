@@ -1,8 +1,13 @@
 #pragma once
 
-#include "util/Workspace.h"
+#include "Workspace.h"
+
+#include <string>
 
 namespace orvinel {
+
+// The window's document commands, on the workspace alone: each logs what it
+// does in the activity log and works on the views as they stand.
 
 // Load Vertex file: the chosen file into the vertex view, its folder recorded
 // as the open dialog's next start folder, its name with ".c" proposed for
@@ -10,6 +15,9 @@ namespace orvinel {
 void a4LoadVertexFileExecute(Workspace& ws);
 // The same with the file already chosen (dropped on the window).
 void LoadVertexFile(Workspace& ws, const std::string& fileName);
+
+// Generate code: the walk code for the vertex view, logged at start and end.
+void a4GenerateCodeFileExecute(Workspace& ws);
 
 // Save code file: the code view into the chosen file, its folder recorded as
 // the save dialog's next start folder.

@@ -1,9 +1,11 @@
-#include "FileCommands.h"
+#include "Commands.h"
 
-#include "settings/ActivityLog.h"
+#include "ActivityLog.h"
 #include "settings/IniFile.h"
+#include "settings/SettingsSchema.h"
 #include "util/Files.h"
 #include "util/Paths.h"
+#include "walk/WalkCode.h"
 
 namespace orvinel {
 
@@ -28,9 +30,16 @@ void LoadVertexFile(Workspace& ws, const std::string& fileName)
     if (!FileOfAnyKindExists(fileName))
         return;
     LogFileEvent(ws, " Loading vertex file ", fileName);
-    WriteIniString(ws.ConfigPath, "Kesu", "ATGDirectory", ExtractFilePath(fileName));
+    WriteSetting(ws.ConfigPath, kVertexFolderKey, ExtractFilePath(fileName));
     ws.m4vertex.LoadFromFile(fileName);
     ws.SaveDialog.SetFileName(ChangeFileExt(ExtractFileName(fileName), ".c"));
+}
+
+void a4GenerateCodeFileExecute(Workspace& ws)
+{
+    ws.m4Log.Add(EventLine(ws.TimeStamp(), " Generating code file now ..."));
+    WriteWalkCode(ws.m4vertex, ws.m4Code);
+    ws.m4Log.Add(EventLine(ws.TimeStamp(), " code file generated"));
 }
 
 void a4SafeCodeFileExecute(Workspace& ws)
@@ -42,7 +51,7 @@ void a4SafeCodeFileExecute(Workspace& ws)
     if (!DirectoryExists(folder))
         return;
     LogFileEvent(ws, " Saving code file ", *fileName);
-    WriteIniString(ws.ConfigPath, "Kesu", "CodeDirectory", folder);
+    WriteSetting(ws.ConfigPath, kCodeFolderKey, folder);
     ws.m4Code.SaveToFile(*fileName);
 }
 

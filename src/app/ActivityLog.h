@@ -1,6 +1,6 @@
 #pragma once
 
-#include "util/Workspace.h"
+#include "Workspace.h"
 
 #include <string>
 #include <string_view>

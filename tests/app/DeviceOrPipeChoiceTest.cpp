@@ -1,5 +1,5 @@
 #include "settings/IniFile.h"
-#include "walk/FileCommands.h"
+#include "app/Commands.h"
 
 #include "TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "editor/FindReplace.h"
+#include "util/TextSearch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "FindReplace.h"
+#include "TextSearch.h"
 
 #include <QChar>
 #include <QString>

@@ -1,0 +1,23 @@
+#include "DocumentViews.h"
+
+#include "walk/WalkCode.h"
+
+namespace orvinel {
+
+QFont TextViewFont(int pointSize)
+{
+    QFont font("Courier New", pointSize);
+    font.setStyleHint(QFont::TypeWriter);
+    return font;
+}
+
+DocumentViews::DocumentViews()
+{
+    log.Present({.font = TextViewFont(8)});
+    vertex.Present({.font = TextViewFont(8), .lineNumbers = true});
+    code.Present({.font = TextViewFont(8), .lineNumbers = true, .cCode = true});
+    code.SetCapacity(CodeCapacityFor(vertex.Capacity()));
+    doku.Present({.font = TextViewFont(9), .wordWrap = true});
+}
+
+}  // namespace orvinel

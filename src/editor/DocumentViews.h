@@ -1,0 +1,34 @@
+#pragma once
+
+#include "ScintillaTextView.h"
+
+#include <QFont>
+
+namespace orvinel {
+
+// The four text views of the window, each made and presented as the window
+// shows it: the log, vertex and code views in an 8 point typewriter font
+// without word wrap, the vertex and code views with line numbers, the code
+// view coloured as C, the help view in 9 point with word wrap.
+//
+// A load of the vertex view is no undoable step: keeping the replaced dump
+// and the loaded one in the undo history would take the memory a large dump
+// may have. The code view keeps Generate undoable: hand-written code is what
+// a user cannot get back any other way. Whatever dump the vertex view takes,
+// its code fits the code view.
+//
+// The window lays the views' widgets out; benchmarks time commands on views
+// made here, so they measure what the window does.
+struct DocumentViews {
+    DocumentViews();
+
+    ScintillaTextView log;
+    ScintillaTextView vertex;
+    ScintillaTextView code{ScintillaTextView::UndoPolicy::ProgramChangesUndoable};
+    ScintillaTextView doku;
+};
+
+// Courier New where it exists; fontconfig maps it to Liberation Mono.
+QFont TextViewFont(int pointSize);
+
+}  // namespace orvinel
