@@ -7,8 +7,9 @@ namespace orvinel {
 
 // The main window's two image lists. Both hold kImageCount square images at
 // the same positions; only the positions below carry a picture, the others
-// are transparent. Every image is painted in code at the size asked for, so
-// it stays sharp at any size and device pixel ratio.
+// are transparent. The pictures are PNG files in icons/icons.qrc, each at 16
+// pixels and at 32 for a device pixel ratio of 2; Qt scales them to other
+// sizes and greys them for a disabled command.
 inline constexpr int kImageCount = 46;  // images per list
 inline constexpr int kImageSize = 16;   // device-independent pixels, square
 

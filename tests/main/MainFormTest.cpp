@@ -188,14 +188,15 @@ TEST_F(MainFormTest, ExitEndsAtOnce)
     EXPECT_FALSE(form->isVisible());
 }
 
+const QList<int> kUsedImages = {kImageHelpPage,       kImageFilesPage,    kImageProtocolPage, kImageExit,
+                                kImageLoadVertexFile, kImageGenerateCode, kImageSaveCodeFile};
+
 TEST(ImageLists, FortySixImagesWithTheUsedPositionsDrawn)
 {
     const QList<QIcon> normal = DefaultImages();
     const QList<QIcon> hot = HighlightImages();
     ASSERT_EQ(normal.size(), 46);
     ASSERT_EQ(hot.size(), 46);
-    const QList<int> used = {kImageHelpPage,    kImageFilesPage,      kImageProtocolPage, kImageExit,
-                             kImageLoadVertexFile, kImageGenerateCode, kImageSaveCodeFile};
     const auto drawn = [](const QIcon& icon) {
         const QImage image = icon.pixmap(16).toImage();
         for (int y = 0; y < image.height(); ++y)
@@ -205,12 +206,40 @@ TEST(ImageLists, FortySixImagesWithTheUsedPositionsDrawn)
         return false;
     };
     for (int i = 0; i < 46; ++i) {
-        EXPECT_EQ(drawn(normal[i]), used.contains(i)) << i;
+        EXPECT_EQ(drawn(normal[i]), kUsedImages.contains(i)) << i;
         EXPECT_EQ(normal[i].pixmap(16).size(), QSize(16, 16)) << i;
-        if (used.contains(i)) {
+        if (kUsedImages.contains(i)) {
             EXPECT_NE(normal[i].pixmap(16).toImage(), hot[i].pixmap(16).toImage()) << i;
         }
     }
+}
+
+// Every picture has its own pixels for a device pixel ratio of 2, and a tool
+// button shows the hot picture under the mouse at either ratio.
+TEST(ImageLists, UsedImagesAtOneAndTwoDevicePixelsPerPixel)
+{
+    const QList<QIcon> normal = DefaultImages();
+    const QList<QIcon> hot = HighlightImages();
+    for (const int i : kUsedImages) {
+        const QIcon button = ImageWithHotForm(normal, hot, i);
+        for (const qreal ratio : {1.0, 2.0}) {
+            const auto image = [ratio](const QIcon& icon, QIcon::Mode mode) {
+                return icon.pixmap(QSize(16, 16), ratio, mode).toImage();
+            };
+            const QSize pixels = QSize(16, 16) * ratio;
+            EXPECT_EQ(image(normal[i], QIcon::Normal).size(), pixels) << i << " at " << ratio;
+            EXPECT_EQ(image(hot[i], QIcon::Normal).size(), pixels) << i << " at " << ratio;
+            EXPECT_EQ(image(button, QIcon::Active), image(hot[i], QIcon::Normal)) << i << " at " << ratio;
+            EXPECT_EQ(image(button, QIcon::Normal), image(normal[i], QIcon::Normal)) << i << " at " << ratio;
+        }
+    }
+}
+
+TEST(ImageLists, WindowIconAtTheSizesADesktopAsksFor)
+{
+    const QIcon icon = ApplicationIcon();
+    for (const int side : {16, 32, 48, 64, 128, 256})
+        EXPECT_TRUE(icon.availableSizes().contains(QSize(side, side))) << side;
 }
 
 // What the open dialog lists under each of its filters: vertex files only,
