@@ -3,6 +3,8 @@
 #include <QChar>
 #include <QString>
 
+#include <algorithm>
+
 namespace orvinel {
 namespace {
 
@@ -53,29 +55,6 @@ std::string ToBytes(const QString& text)
     return text.toLatin1().toStdString();
 }
 
-// Horspool's search for pattern (already mapped) in text read through map.
-template <class Map>
-std::size_t Horspool(std::string_view text, std::size_t from, std::string_view pattern,
-                     const std::array<std::size_t, 256>& skip, Map map)
-{
-    const std::size_t n = pattern.size();
-    if (n > text.size())
-        return kNone;
-    const auto last = static_cast<unsigned char>(pattern[n - 1]);
-    for (std::size_t pos = from; pos <= text.size() - n;) {
-        const unsigned char c = map(Byte(text, pos + n - 1));
-        if (c == last) {
-            std::size_t i = 0;
-            while (i + 1 < n && map(Byte(text, pos + i)) == static_cast<unsigned char>(pattern[i]))
-                ++i;
-            if (i + 1 == n)
-                return pos;
-        }
-        pos += skip[c];
-    }
-    return kNone;
-}
-
 constexpr const char* kEmptyMatch = "The regular expression matches empty text; nothing was replaced";
 
 }  // namespace
@@ -88,13 +67,10 @@ TextSearch::TextSearch(std::string_view pattern, SearchOptions options)
 
     if (!options.regularExpression) {
         pattern_.assign(pattern);
-        if (!options.matchCase)
-            for (char& c : pattern_)
-                c = static_cast<char>(Classes().fold[static_cast<unsigned char>(c)]);
-        const std::size_t n = pattern_.size();
-        skip_.fill(n);
-        for (std::size_t i = 0; i + 1 < n; ++i)
-            skip_[static_cast<unsigned char>(pattern_[i])] = n - 1 - i;
+        if (options.matchCase)
+            exact_.emplace(pattern_.begin(), pattern_.end());
+        else
+            folded_.emplace(pattern_.begin(), pattern_.end());
         return;
     }
 
@@ -115,20 +91,30 @@ TextSearch::TextSearch(std::string_view pattern, SearchOptions options)
     regex_.optimize();
 }
 
+std::size_t TextSearch::FoldedHash::operator()(char c) const
+{
+    return Classes().fold[static_cast<unsigned char>(c)];
+}
+
+bool TextSearch::FoldedEqual::operator()(char a, char b) const
+{
+    const auto& fold = Classes().fold;
+    return fold[static_cast<unsigned char>(a)] == fold[static_cast<unsigned char>(b)];
+}
+
 std::size_t TextSearch::FindPlain(std::string_view text, std::size_t from) const
 {
-    if (from > text.size())
-        return kNone;
-    const auto& fold = Classes().fold;
-    for (;;) {
-        const std::size_t at =
-            options_.matchCase
-                ? Horspool(text, from, pattern_, skip_, [](unsigned char c) { return c; })
-                : Horspool(text, from, pattern_, skip_, [&fold](unsigned char c) { return fold[c]; });
-        if (at == kNone || !options_.wholeWord || IsWholeWord(text, {at, at + pattern_.size()}))
+    while (from <= text.size()) {
+        const auto begin = text.begin() + static_cast<std::ptrdiff_t>(from);
+        const auto found = exact_ ? (*exact_)(begin, text.end()).first : (*folded_)(begin, text.end()).first;
+        if (found == text.end())
+            return kNone;
+        const auto at = static_cast<std::size_t>(found - text.begin());
+        if (!options_.wholeWord || IsWholeWord(text, {at, at + pattern_.size()}))
             return at;
         from = at + 1;
     }
+    return kNone;
 }
 
 bool TextSearch::IsPlainMatchAt(std::string_view text, std::size_t at) const
@@ -136,13 +122,10 @@ bool TextSearch::IsPlainMatchAt(std::string_view text, std::size_t at) const
     const std::size_t n = pattern_.size();
     if (at > text.size() || text.size() - at < n)
         return false;
-    const auto& fold = Classes().fold;
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char c = Byte(text, at + i);
-        if ((options_.matchCase ? c : fold[c]) != static_cast<unsigned char>(pattern_[i]))
-            return false;
-    }
-    return !options_.wholeWord || IsWholeWord(text, {at, at + n});
+    const std::string_view candidate = text.substr(at, n);
+    const bool same = options_.matchCase ? candidate == pattern_
+                                         : std::ranges::equal(candidate, pattern_, FoldedEqual());
+    return same && (!options_.wholeWord || IsWholeWord(text, {at, at + n}));
 }
 
 std::optional<FoundMatch> TextSearch::FindNext(std::string_view text, TextRange current) const

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,6 +81,9 @@ class TextSearch {
 public:
     // Raises SearchError for an empty pattern or an invalid regular expression.
     TextSearch(std::string_view pattern, SearchOptions options);
+    // The searchers refer into the pattern.
+    TextSearch(const TextSearch&) = delete;
+    TextSearch& operator=(const TextSearch&) = delete;
 
     // The first match at or after current.to; a match equal to an empty
     // current is passed over, so that an empty match does not stick. With
@@ -115,9 +119,20 @@ private:
     ReplacedText ReplaceAllPlain(std::string_view text, std::string_view replacement) const;
     ReplacedText ReplaceAllRegular(std::string_view text, std::string_view replacement) const;
 
-    std::string pattern_;  // case-folded unless matchCase
+    // Bytes that are the same letter in either case hash and compare alike.
+    struct FoldedHash {
+        std::size_t operator()(char c) const;
+    };
+    struct FoldedEqual {
+        bool operator()(char a, char b) const;
+    };
+    using Iterator = std::string::const_iterator;
+
+    std::string pattern_;
     SearchOptions options_;
-    std::array<std::size_t, 256> skip_{};  // Horspool shifts of the plain search
+    // The plain pattern's searcher, of the pattern as it is or case-folded.
+    std::optional<std::boyer_moore_horspool_searcher<Iterator>> exact_;
+    std::optional<std::boyer_moore_horspool_searcher<Iterator, FoldedHash, FoldedEqual>> folded_;
     QRegularExpression regex_;
 };
 
