@@ -6,6 +6,7 @@
 #include "util/Files.h"
 #include "util/Paths.h"
 #include "walk/WalkCode.h"
+#include "walk/WalkCodeUpdate.h"
 
 namespace orvinel {
 
@@ -40,6 +41,27 @@ void a4GenerateCodeFileExecute(Workspace& ws)
     ws.m4Log.Add(EventLine(ws.TimeStamp(), " Generating code file now ..."));
     WriteWalkCode(ws.m4vertex, ws.m4Code);
     ws.m4Log.Add(EventLine(ws.TimeStamp(), " code file generated"));
+}
+
+void a4UpdateCodeExecute(Workspace& ws)
+{
+    ws.m4Log.Add(EventLine(ws.TimeStamp(), " Updating code now ..."));
+    WalkCodeUpdate update;
+    try {
+        update = UpdateWalkCode(ws.m4Code.View(), ScanLocators(ws.m4vertex));
+    } catch (const NotWalkCodeError& e) {
+        throw Error(std::string("The code view holds no walk code to update (") + e.what() +
+                    "). Generate code (Ctrl+G) writes it from the vertex view.");
+    }
+    if (update.text != ws.m4Code.View())
+        ws.m4Code.ReplaceAll(std::move(update.text));
+    ws.m4Log.Add(EventLine(ws.TimeStamp(), " code updated"));
+    ws.m4Log.Add(DetailLine("vertices: " + std::to_string(update.verticesBefore) + " before, " +
+                            std::to_string(update.verticesAfter) + " after"));
+    ws.m4Log.Add(DetailLine(update.Summary()));
+    if (update.verticesBefore != update.verticesAfter)
+        ws.m4Log.Add(WarningLine("Warning: the number of vertices changed; graph and type entries may now refer "
+                                 "to other vertices"));
 }
 
 void a4SafeCodeFileExecute(Workspace& ws)

@@ -19,6 +19,11 @@ void LoadVertexFile(Workspace& ws, const std::string& fileName);
 // Generate code: the walk code for the vertex view, logged at start and end.
 void a4GenerateCodeFileExecute(Workspace& ws);
 
+// Update code: the code view brought up to date with the vertex view's
+// locators, keeping the user's work (see UpdateWalkCode), as one step the
+// user can undo; logged at start and end with what changed.
+void a4UpdateCodeExecute(Workspace& ws);
+
 // Save code file: the code view into the chosen file, its folder recorded as
 // the save dialog's next start folder.
 void a4SafeCodeFileExecute(Workspace& ws);

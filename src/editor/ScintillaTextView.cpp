@@ -338,7 +338,7 @@ void ScintillaTextView::ReplaceSelection(std::string_view text)
     });
 }
 
-void ScintillaTextView::ReplaceAll(std::string text)
+void ScintillaTextView::StoreEdit(std::string text)
 {
     ChangeByUser([&] {
         ScintillaEditor& e = *editor_;

@@ -71,7 +71,7 @@ public:
     std::pair<std::size_t, std::size_t> Selection() const override;
     void Select(std::size_t from, std::size_t to) override;
     void ReplaceSelection(std::string_view text) override;
-    void ReplaceAll(std::string text) override;
+    void ReplaceAll(std::string text) override { TextView::ReplaceAll(std::move(text)); }
 
 signals:
     void caretLineChanged(int line);
@@ -84,6 +84,9 @@ protected:
     void StoreReplace(std::string_view text) override;
     void StoreAppend(std::string_view text) override;
     void StoreReserve(std::size_t bytes) override;
+    // Only the part between the unchanged start and end is replaced, as one
+    // edit by the user; the view stays where it is.
+    void StoreEdit(std::string text) override;
     void BeginProgramChange() override;
     void EndProgramChange() override;
 

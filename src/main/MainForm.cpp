@@ -182,6 +182,9 @@ void TMainForm::CreateActions()
     a4SafeCodeFile = command("a4SafeCodeFile", "Save code file", QKeySequence(Qt::CTRL | Qt::Key_S), &TMainForm::a4SafeCodeFileExecute,
                              kImageSaveCodeFile);
 
+    a4UpdateCode = command("a4UpdateCode", "&Update code", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G),
+                           &TMainForm::a4UpdateCodeExecute);
+    SetHint(a4UpdateCode, "Update code|Bring the code up to date with the vertex view, keeping your edits");
     a4Undo = command("a4Undo", "&Undo", QKeySequence(Qt::CTRL | Qt::Key_Z), &TMainForm::a4UndoExecute);
     a4Redo = command("a4Redo", "&Redo", QKeySequence(Qt::CTRL | Qt::Key_Y), &TMainForm::a4RedoExecute);
     a4Redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
@@ -217,6 +220,7 @@ void TMainForm::CreateMenus()
     QMenu* Edit1 = menuBar()->addMenu("&Edit");
     Edit1->setObjectName("Edit1");
     Edit1->addAction(a4GenerateCodeFile);
+    Edit1->addAction(a4UpdateCode);
     Edit1->addSeparator();
     Edit1->addAction(a4Undo);
     Edit1->addAction(a4Redo);
@@ -476,6 +480,11 @@ void TMainForm::a4MinSizeExecute()
 void TMainForm::a4GenerateCodeFileExecute()
 {
     RunCommand([this] { orvinel::a4GenerateCodeFileExecute(*ws_); });
+}
+
+void TMainForm::a4UpdateCodeExecute()
+{
+    RunCommand([this] { orvinel::a4UpdateCodeExecute(*ws_); });
 }
 
 void TMainForm::a4LoadVertexFileExecute()

@@ -61,6 +61,7 @@ public slots:
     void a4DefaultSizeExecute();
     void a4MinSizeExecute();
     void a4GenerateCodeFileExecute();
+    void a4UpdateCodeExecute();
     void a4LoadVertexFileExecute();
     void a4SafeCodeFileExecute();
     void ShowPage(int position);
@@ -132,7 +133,9 @@ private:
     QAction* a4GenerateCodeFile = nullptr;
     QAction* a4LoadVertexFile = nullptr;
     QAction* a4SafeCodeFile = nullptr;
-    // Commands beyond the list: editing, find and replace, the locator map.
+    // Commands beyond the list: updating the code, editing, find and
+    // replace, the locator map.
+    QAction* a4UpdateCode = nullptr;
     QAction* a4Undo = nullptr;
     QAction* a4Redo = nullptr;
     QAction* a4Find = nullptr;

@@ -213,6 +213,19 @@ void TextView::ReplaceLines(const std::vector<std::string>& pieces)
         NotifyChange();
 }
 
+void TextView::ReplaceAll(std::string text)
+{
+    CheckCapacity(text.size());
+    StoreEdit(std::move(text));
+}
+
+void TextView::StoreEdit(std::string text)
+{
+    StoreAdopt(std::move(text));
+    TextModified();
+    NotifyChange();
+}
+
 void TextView::LoadFromFile(const std::string& fileName)
 {
     // One byte past the capacity is enough to know a file is too large; a

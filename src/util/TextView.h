@@ -57,6 +57,10 @@ public:
     std::string_view View() const { return StoredText(); }
     // The text's length in bytes.
     std::size_t Length() const { return StoredText().size(); }
+    // Replaces the whole text by text, its breaks as they are, as one edit:
+    // one change, and one step for the user to undo. A text past the
+    // capacity raises CapacityError and leaves the view as it was.
+    void ReplaceAll(std::string text);
     // Replaces the text by the file's bytes, every CR, LF or CR LF made one
     // CR LF break; a NUL byte ends the text. Raises "Cannot open file %s".
     void LoadFromFile(const std::string& fileName);
@@ -85,6 +89,9 @@ protected:
     virtual void StoreAdopt(std::string text) { StoreReplace(text); }
     // Room for a text of this many bytes, about to be appended.
     virtual void StoreReserve(std::size_t /*bytes*/) {}
+    // Puts text in place of the whole text as one edit, and reports the
+    // change; by default as a new text.
+    virtual void StoreEdit(std::string text);
 
     // A subclass calls this whenever its bytes changed behind the rules'
     // back (an edit by the user) ...

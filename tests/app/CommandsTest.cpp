@@ -208,6 +208,49 @@ TEST_F(FileCommandsTest, GenerateLogsAroundTheRebuiltCode)
                                           std::string(test::kStamp) + " code file generated"}));
 }
 
+TEST_F(FileCommandsTest, UpdateKeepsTheHandWrittenCodeAndLogsWhatChanged)
+{
+    const std::string locator = "LOCATOR ADDED TO HIERARCHY:\r\n\r\n\r\n\r\n";
+    vertex.LoadFromBytes(locator + "1,2,3\r\n");
+    a4GenerateCodeFileExecute(ws);
+    const std::string handWritten = code.Text() + "// by hand\r\n";
+    code.LoadFromBytes(handWritten);
+    vertex.LoadFromBytes(locator + "1,2,30\r\n" + locator + "4,5,6\r\n");
+    log.Clear();
+    int changes = 0;
+    code.SetOnChange([&] { ++changes; });
+
+    a4UpdateCodeExecute(ws);
+    MemoryTextView generated;
+    WriteWalkCode(vertex, generated);
+    EXPECT_EQ(code.Text(), generated.Text() + "// by hand\r\n");
+    EXPECT_EQ(changes, 1);
+    const std::string stamp = test::kStamp;
+    EXPECT_EQ(Lines(log.Text()), (Strings{stamp + " Updating code now ...", stamp + " code updated",
+                                          "    vertices: 1 before, 2 after",
+                                          "    1 coordinate changed, 3 added, 0 removed",
+                                          "       Warning: the number of vertices changed; graph and type entries "
+                                          "may now refer to other vertices"}));
+
+    // Up to date: nothing changes, and no warning.
+    log.Clear();
+    a4UpdateCodeExecute(ws);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(Lines(log.Text()).size(), 4u);
+}
+
+TEST_F(FileCommandsTest, UpdateOfCodeThatIsNoWalkCodeChangesNothing)
+{
+    vertex.LoadFromBytes("LOCATOR ADDED TO HIERARCHY:\r\n\r\n\r\n\r\n1,2,3\r\n");
+    code.Add("int main() { return 0; }");
+    EXPECT_FALSE(Run(&a4UpdateCodeExecute));
+    EXPECT_EQ(code.Text(), "int main() { return 0; }\r\n");
+    ASSERT_EQ(report.messages.size(), 1u);
+    EXPECT_EQ(report.messages[0], "The code view holds no walk code to update (no declaration of a _walk_verts "
+                                  "array). Generate code (Ctrl+G) writes it from the vertex view.");
+    EXPECT_EQ(Lines(log.Text()), (Strings{std::string(test::kStamp) + " Updating code now ..."}));
+}
+
 TEST(FileCommandsRoad, StartLoadGenerateSave)
 {
     test::CurrentDirGuard currentDir;

@@ -2,6 +2,7 @@
 
 #include "editor/ScintillaTextView.h"
 #include "map/LocatorMap.h"
+#include "walk/WalkCode.h"
 #include "walk/WalkCodeReader.h"
 #include "map/LocatorMapWindow.h"
 #include "settings/IniFile.h"
@@ -158,6 +159,47 @@ TEST_F(MainFormEditingTest, ReplaceAllRenamesEveryGunboatxAndIsUndoneInOneStep)
     EXPECT_EQ(Documents().m4Code.Text(), golden);
     EXPECT_EQ(changes, 2);
     EXPECT_TRUE(report->messages.empty());
+}
+
+// The road after a re-export: the code renamed and worked on by hand, the
+// moved dump loaded, Ctrl+Shift+G; the work stays, the coordinates follow,
+// and one Ctrl+Z takes the update back.
+TEST_F(MainFormEditingTest, UpdateCodeKeepsTheWorkAfterTheDumpChanged)
+{
+    StartWithCode();
+    FocusOn(View("m4Code"));
+    Press(Qt::CTRL | Qt::Key_H);
+    Type("Gunboatx");
+    FocusOn(Part<QLineEdit>("ed4Replace"));
+    Type("Frigate");
+    QTest::mouseClick(Part<QAbstractButton>("bt4ReplaceAll"), Qt::LeftButton);
+    FocusOn(View("m4Code"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
+    Type("// graph by hand");
+    const std::string worked = Documents().m4Code.Text();
+
+    std::string moved = test::ReadFile(ORVINEL_TEST_DATA "gunboat.atg");
+    moved.replace(moved.find("12.500000"), 9, "13.000000");
+    moved += "LOCATOR ADDED TO HIERARCHY:\r\n\r\n\r\n\r\n1, 2, 3\r\n";
+    test::WriteFile(atg, moved);
+    openDialog->answers = {atg};
+    Press(Qt::CTRL | Qt::Key_L);
+    Press(Qt::CTRL | Qt::SHIFT | Qt::Key_G);
+
+    MemoryTextView vertices, regenerated;
+    vertices.LoadFromBytes(moved);
+    WriteWalkCode(vertices, regenerated);
+    std::string expected = regenerated.Text();
+    for (std::size_t at = expected.find("Gunboatx"); at != std::string::npos; at = expected.find("Gunboatx", at))
+        expected.replace(at, 8, "Frigate");
+    EXPECT_EQ(Documents().m4Code.Text(), expected + "// graph by hand");
+    EXPECT_TRUE(report->messages.empty());
+
+    FocusOn(View("m4Code"));
+    Press(Qt::CTRL | Qt::Key_Z);
+    EXPECT_EQ(Documents().m4Code.Text(), worked);
+    Press(Qt::CTRL | Qt::Key_Y);
+    EXPECT_EQ(Documents().m4Code.Text(), expected + "// graph by hand");
 }
 
 TEST_F(MainFormEditingTest, AnInvalidRegularExpressionChangesNothingAndSaysSoInTheBar)

@@ -1,0 +1,218 @@
+#include "walk/WalkCode.h"
+#include "walk/WalkCodeUpdate.h"
+
+#include "TestSupport.h"
+#include "map/MapDump.h"
+
+#include <gtest/gtest.h>
+
+namespace orvinel {
+namespace {
+
+std::string Generate(const std::string& dump)
+{
+    MemoryTextView vertices, code;
+    vertices.LoadFromBytes(dump);
+    WriteWalkCode(vertices, code);
+    return code.Text();
+}
+
+WalkCodeUpdate Update(std::string_view code, const std::string& dump)
+{
+    MemoryTextView vertices;
+    vertices.LoadFromBytes(dump);
+    return UpdateWalkCode(code, ScanLocators(vertices));
+}
+
+std::string Renamed(std::string code, std::string_view model)
+{
+    for (std::size_t at = code.find(kGeneratedModelName); at != std::string::npos;
+         at = code.find(kGeneratedModelName, at + model.size()))
+        code.replace(at, kGeneratedModelName.size(), model);
+    return code;
+}
+
+std::string ManyLocators(int count, double shift)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < count; ++i)
+        lines.push_back(std::to_string(i * 0.5 + shift) + ", " + std::to_string(-i + shift) + " , " +
+                        std::to_string(i % 7));
+    return test::MapDump(lines);
+}
+
+struct NamedDump {
+    const char* name;
+    std::string bytes;
+};
+
+std::vector<NamedDump> Dumps()
+{
+    const std::string H(kLocatorHeader);
+    return {
+        {"golden", test::ReadFile(ORVINEL_TEST_DATA "gunboat.atg")},
+        {"no locator", "MODEL\r\nnothing here\r\n"},
+        {"empty", ""},
+        {"one", test::MapDump({"1.5, 2.0 , -3"})},
+        {"mixed line ends", H + "\n a\r b\r\n c\n 4, 5, 6\r" + H + "\r\n\n\r\n\n7,8\n"},
+        {"empty and odd coordinates", test::MapDump({"", "x", "\xb5m,\xe9,\xff", "1,2,3,4"})},
+        {"many", ManyLocators(300, 0)},
+        {"many, moved", ManyLocators(300, 0.25)},
+        {"more", ManyLocators(307, 0.25)},
+    };
+}
+
+// The code generated from one dump, updated with another, is what Generate
+// writes for the other: also after the model was renamed, and with the same
+// dump nothing changes.
+TEST(UpdateWalkCode, GeneratedCodeBecomesTheOtherDumpsCode)
+{
+    const std::vector<NamedDump> dumps = Dumps();
+    for (const NamedDump& a : dumps) {
+        const std::string code = Generate(a.bytes);
+        const WalkCodeUpdate same = Update(code, a.bytes);
+        EXPECT_EQ(same.text, code) << a.name;
+        EXPECT_EQ(same.Summary(), "0 coordinates changed, 0 added, 0 removed") << a.name;
+        for (const NamedDump& b : dumps) {
+            const std::string expected = Generate(b.bytes);
+            const WalkCodeUpdate update = Update(code, b.bytes);
+            EXPECT_EQ(update.text, expected) << a.name << " -> " << b.name;
+            EXPECT_EQ(Update(update.text, b.bytes).text, update.text) << a.name << " -> " << b.name << ", twice";
+            EXPECT_EQ(Update(Renamed(code, "Frigate"), b.bytes).text, Renamed(expected, "Frigate"))
+                << a.name << " -> " << b.name << ", renamed";
+        }
+    }
+}
+
+TEST(UpdateWalkCode, CountsWhatChanged)
+{
+    const std::string code = Generate(ManyLocators(300, 0));
+    const WalkCodeUpdate moved = Update(code, ManyLocators(300, 0.25));
+    EXPECT_EQ(moved.verticesBefore, 300u);
+    EXPECT_EQ(moved.verticesAfter, 300u);
+    EXPECT_EQ(moved.changed, 600u);  // x and y moved, z stayed
+    EXPECT_EQ(moved.Summary(), "600 coordinates changed, 0 added, 0 removed");
+    const WalkCodeUpdate grown = Update(code, ManyLocators(302, 0));
+    EXPECT_EQ(grown.verticesAfter, 302u);
+    EXPECT_EQ(grown.Summary(), "0 coordinates changed, 6 added, 0 removed");
+    const WalkCodeUpdate shrunk = Update(code, ManyLocators(299, 0.25));
+    EXPECT_EQ(shrunk.Summary(), "598 coordinates changed, 0 added, 3 removed");
+    EXPECT_EQ(Update(Generate(test::MapDump({"1,2,3"})), test::MapDump({"1,2,4"})).Summary(),
+              "1 coordinate changed, 0 added, 0 removed");
+}
+
+// A script worked on by hand: renamed, graph and type entries, the count,
+// semicolons and comments, a line break of another kind. The update changes
+// the sizes, the values and the assignments the dump decides, and nothing
+// else.
+TEST(UpdateWalkCode, HandWrittenLinesStayInTheirPlaces)
+{
+    const std::string code =
+        "// Frigate walk script\r\n"
+        "int   Frigate_walk_count;\r\n"
+        "int   Frigate_walk_types[3];\r\n"
+        "int   Frigate_walk_graph[6] = {0, 1, 1, 2, 2, 0};\r\n"
+        "float Frigate_walk_verts[9];\r\n"
+        "\r\n"
+        "void Frigate_walk_init()\r\n"
+        "{\r\n"
+        "\tFrigate_walk_count = 3;\r\n"
+        "\tFrigate_walk_types[0] = 1;\r\n"
+        "\tFrigate_walk_verts[0] = 1;  // bow\r\n"
+        "\tFrigate_walk_verts[1] = 2;\r\n"
+        "\tFrigate_walk_verts[2] = 3;\n"
+        "\tFrigate_walk_verts[4] = 5;\r\n"
+        "\tFrigate_walk_verts[8] = 9;\r\n"
+        "\tFrigate_walk_verts[1] = 2; /* again */\r\n"
+        "\r\n"
+        "}\r\n";
+    const WalkCodeUpdate update = Update(code, test::MapDump({"10, 2, 3", "4,5,6", "7,8,9", "11,12,13"}));
+    EXPECT_EQ(test::Lines(update.text),
+              (std::vector<std::string>{
+                  "// Frigate walk script",
+                  "int   Frigate_walk_count;",
+                  "int   Frigate_walk_types[4];",
+                  "int   Frigate_walk_graph[8] = {0, 1, 1, 2, 2, 0};",
+                  "float Frigate_walk_verts[12];",
+                  "",
+                  "void Frigate_walk_init()",
+                  "{",
+                  "\tFrigate_walk_count = 3;",
+                  "\tFrigate_walk_types[0] = 1;",
+                  "\tFrigate_walk_verts[0] = 10;  // bow",
+                  "\tFrigate_walk_verts[1] = 2;",
+                  "\tFrigate_walk_verts[2] = 3;\n\tFrigate_walk_verts[4] = 5;",
+                  "\tFrigate_walk_verts[8] = 9;",
+                  "\tFrigate_walk_verts[1] = 2; /* again */",
+                  "\tFrigate_walk_verts[3] = 4;",
+                  "\tFrigate_walk_verts[5] = 6;",
+                  "\tFrigate_walk_verts[6] = 7;",
+                  "\tFrigate_walk_verts[7] = 8;",
+                  "\tFrigate_walk_verts[9] = 11;",
+                  "\tFrigate_walk_verts[10] = 12;",
+                  "\tFrigate_walk_verts[11] = 13;",
+                  "",
+                  "}",
+              }));
+    EXPECT_EQ(update.verticesBefore, 3u);
+    EXPECT_EQ(update.verticesAfter, 4u);
+    EXPECT_EQ(update.Summary(), "1 coordinate changed, 7 added, 0 removed");
+    EXPECT_EQ(Update(update.text, test::MapDump({"10, 2, 3", "4,5,6", "7,8,9", "11,12,13"})).text, update.text);
+
+    // Fewer vertices: their assignments go, line and all; the rest stays.
+    const WalkCodeUpdate fewer = Update(code, test::MapDump({"1,2,3"}));
+    EXPECT_EQ(fewer.text, "// Frigate walk script\r\n"
+                          "int   Frigate_walk_count;\r\n"
+                          "int   Frigate_walk_types[1];\r\n"
+                          "int   Frigate_walk_graph[2] = {0, 1, 1, 2, 2, 0};\r\n"
+                          "float Frigate_walk_verts[3];\r\n"
+                          "\r\n"
+                          "void Frigate_walk_init()\r\n"
+                          "{\r\n"
+                          "\tFrigate_walk_count = 3;\r\n"
+                          "\tFrigate_walk_types[0] = 1;\r\n"
+                          "\tFrigate_walk_verts[0] = 1;  // bow\r\n"
+                          "\tFrigate_walk_verts[1] = 2;\r\n"
+                          "\tFrigate_walk_verts[2] = 3;\n"
+                          "\tFrigate_walk_verts[1] = 2; /* again */\r\n"
+                          "\r\n"
+                          "}\r\n");
+    EXPECT_EQ(fewer.Summary(), "0 coordinates changed, 0 added, 2 removed");
+}
+
+TEST(UpdateWalkCode, NewLinesFollowTheLineEndsAndSemicolonsOfTheCode)
+{
+    const std::string lf = "float X_walk_verts[3]\nvoid X_walk_init()\n{\n\tX_walk_verts[0] = 1;\n}\n";
+    EXPECT_EQ(Update(lf, test::MapDump({"1,2,3"})).text,
+              "float X_walk_verts[3]\nvoid X_walk_init()\n{\n\tX_walk_verts[0] = 1;\n\tX_walk_verts[1] = 2;\n"
+              "\tX_walk_verts[2] = 3;\n}\n");
+    // With no assignment, the new ones open the init function.
+    const std::string none = "float X_walk_verts[0]\r\nvoid X_walk_init() {\r\n}";
+    EXPECT_EQ(Update(none, test::MapDump({"1,2,3"})).text,
+              "float X_walk_verts[3]\r\nvoid X_walk_init() {\r\n\tX_walk_verts[0] = 1\r\n\tX_walk_verts[1] = 2\r\n"
+              "\tX_walk_verts[2] = 3\r\n}");
+    // The last line without a break gets one before the new lines.
+    EXPECT_EQ(Update("float X_walk_verts[0]\nvoid X_walk_init()\n{\n X_walk_verts[0] = 1", test::MapDump({"1,2,3"})).text,
+              "float X_walk_verts[3]\nvoid X_walk_init()\n{\n X_walk_verts[0] = 1\n\tX_walk_verts[1] = 2\n"
+              "\tX_walk_verts[2] = 3\n");
+}
+
+TEST(UpdateWalkCode, CodeWithoutWalkCodeIsRefused)
+{
+    const std::string dump = test::MapDump({"1,2,3"});
+    for (const std::string_view code : {"", "int main() { return 0; }\r\n", "\tGunboatx_walk_verts[0] = 1\r\n"}) {
+        try {
+            Update(code, dump);
+            ADD_FAILURE() << code;
+        } catch (const NotWalkCodeError& e) {
+            EXPECT_EQ(std::string(e.what()), "no declaration of a _walk_verts array") << code;
+        }
+    }
+    // Assignments to add and nowhere to put them.
+    EXPECT_THROW(Update("float X_walk_verts[3]\r\n", dump), NotWalkCodeError);
+    // Nothing to add: the sizes alone are updated.
+    EXPECT_EQ(Update("float X_walk_verts[3]\r\n", test::MapDump({})).text, "float X_walk_verts[0]\r\n");
+}
+
+}  // namespace
+}  // namespace orvinel
