@@ -25,8 +25,10 @@ inline constexpr int kLocators = 100'000;
 
 // A synthetic vertex dump of kLocators locators (500,000 lines, CR LF).
 // Five lines per locator: the header, three lines of other text and the
-// coordinates four lines after the header.
-inline std::string MakeDump()
+// coordinates four lines after the header. A shift moves every locator by
+// that much along each axis, as a re-exported model whose every coordinate
+// changed.
+inline std::string MakeDump(double shift = 0)
 {
     std::string dump;
     dump.reserve(std::size_t{kLocators} * 200);
@@ -37,8 +39,8 @@ inline std::string MakeDump()
         dump.append("  Name: walk_locator_").append(n).append("\r\n");
         dump.append("  Parent: deck_").append(std::to_string(i % 7)).append("|ship_root\r\n");
         dump.append("  Other: visible 1, locked 0, scale 1.000000\r\n");
-        std::snprintf(coordinates, sizeof coordinates, "  %.6f, %.6f , %.6f\r\n", (i % 2000) * 0.0125 - 12.5,
-                      (i % 37) * -0.25, (i % 911) * 0.125);
+        std::snprintf(coordinates, sizeof coordinates, "  %.6f, %.6f , %.6f\r\n", (i % 2000) * 0.0125 - 12.5 + shift,
+                      (i % 37) * -0.25 + shift, (i % 911) * 0.125 + shift);
         dump.append(coordinates);
     }
     return dump;

@@ -1,9 +1,11 @@
 // Generate code on a synthetic dump of 100,000 locators (500,000 lines, CR LF),
-// timed side by side with what merely reading that dump costs, and the rename
-// of the model in its code:
+// timed side by side with what merely reading that dump costs, the rename
+// of the model in its code, and the update of that code after a re-export:
 //   memory views:  a4GenerateCodeFileExecute  vs  splitting the text into lines
 //   editor views:  a4GenerateCodeFileExecute  vs  LoadFromFile of the dump
 //                  Replace all of "Gunboatx"  vs  a4GenerateCodeFileExecute
+//                  a4UpdateCodeExecute, every coordinate moved or none,
+//                                             vs  a4GenerateCodeFileExecute
 // with the editor views made as the window makes them, and the memory a
 // loaded dump and its generated code take there, undo history included.
 
@@ -69,7 +71,8 @@ std::size_t CodeModelNames()
     return count;
 }
 
-std::string dumpFile;  // Dump() written to a temporary file, set in main()
+std::string dumpFile;         // Dump() written to a temporary file, set in main()
+std::string movedDumpFile;    // the same locators, every coordinate moved
 
 // The reference: one pass finding every CR LF, each line handed out as a Line.
 template <class Line>
@@ -189,6 +192,32 @@ void BM_EditorReplaceAll(benchmark::State& state)
         state.SkipWithError("not every model name was replaced");
 }
 
+// Update code over the editor views: the code generated from the dump, the
+// vertex view then holding the dump again (range 0) or the dump with every
+// coordinate moved (range 1).
+void BM_EditorUpdate(benchmark::State& state)
+{
+    const bool moved = state.range(0) != 0;
+    bool complete = true;
+    for ([[maybe_unused]] auto _ : state) {
+        state.PauseTiming();
+        auto views = std::make_unique<bench::WindowViews>();
+        views->vertex.LoadFromFile(dumpFile);
+        a4GenerateCodeFileExecute(views->ws);
+        views->vertex.LoadFromFile(moved ? movedDumpFile : dumpFile);
+        const std::string before = views->code.Line(7);
+        views = FreshPages(std::move(views));
+        state.ResumeTiming();
+        a4UpdateCodeExecute(views->ws);
+        state.PauseTiming();
+        complete = complete && (views->code.Line(7) != before) == moved;
+        views.reset();
+        state.ResumeTiming();
+    }
+    if (!complete)
+        state.SkipWithError("the update did not do what was asked");
+}
+
 // For scale: building the renamed text alone, plain and as an expression.
 void BM_TextReplaceAll(benchmark::State& state)
 {
@@ -214,6 +243,7 @@ ORVINEL_BENCHMARK(BM_MemoryGenerate);
 ORVINEL_BENCHMARK(BM_EditorLoad);
 ORVINEL_BENCHMARK(BM_EditorGenerate);
 ORVINEL_BENCHMARK(BM_EditorReplaceAll);
+ORVINEL_BENCHMARK(BM_EditorUpdate)->Arg(1)->Arg(0)->ArgName("moved");
 ORVINEL_BENCHMARK(BM_TextReplaceAll)->Arg(0)->Arg(1)->ArgName("regularExpression");
 ORVINEL_BENCHMARK(BM_FindNextRegularExpression);
 
@@ -273,6 +303,40 @@ std::string MeasureMemory()
     return text;
 }
 
+// The same for Update code: the dump loaded and its code generated, then
+// the moved dump loaded and the code updated, above the same views empty.
+std::string MeasureUpdateMemory()
+{
+    bench::WindowViews views;
+    views.vertex.Add(std::string_view(Dump()).substr(0, 2000));
+    a4GenerateCodeFileExecute(views.ws);
+    a4UpdateCodeExecute(views.ws);
+    views.vertex.Clear();
+    views.code.Clear();
+    views.log.Clear();
+    malloc_trim(0);
+
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const std::size_t rssBefore = StatusKiB("VmRSS:");
+    const std::size_t hwmBefore = StatusKiB("VmHWM:");
+    views.vertex.LoadFromFile(dumpFile);
+    a4GenerateCodeFileExecute(views.ws);
+    views.vertex.LoadFromFile(movedDumpFile);
+    a4UpdateCodeExecute(views.ws);
+    const std::size_t hwm = StatusKiB("VmHWM:");
+    const std::size_t rss = StatusKiB("VmRSS:");
+    if (hwmBefore > rssBefore + 1024)
+        return "memory of update = n/a (VmHWM could not be reset)";
+    const double size = static_cast<double>(Dump().size());
+    const double peak = static_cast<double>(hwm - rssBefore) * 1024 / size;
+    char text[300];
+    std::snprintf(text, sizeof text,
+                  "memory load+generate+load moved+update, bytes per dump byte above empty views:\n"
+                  "  peak %.2f (VmHWM; target <= 8) %s, held after %.2f (VmRSS)",
+                  peak, peak <= 8 ? "met" : "MISSED", static_cast<double>(rss - rssBefore) * 1024 / size);
+    return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -282,12 +346,13 @@ int main(int argc, char** argv)
 
     QTemporaryDir dir;
     dumpFile = dir.path().toStdString() + "/dump.txt";
-    if (!dir.isValid() || !WriteFileSafely(dumpFile, Dump())) {
+    movedDumpFile = dir.path().toStdString() + "/moved.txt";
+    if (!dir.isValid() || !WriteFileSafely(dumpFile, Dump()) || !WriteFileSafely(movedDumpFile, MakeDump(1.5))) {
         std::fprintf(stderr, "cannot write %s\n", dumpFile.c_str());
         return 1;
     }
     std::printf("code: %zu bytes, %zu occurrences of %s\n", Code().size(), CodeModelNames(), kModel.data());
-    const std::string memory = MeasureMemory();
+    const std::string memory = MeasureMemory() + "\n" + MeasureUpdateMemory();
 
     benchmark::Initialize(&argc, argv);
     MedianReporter reporter;
@@ -300,5 +365,7 @@ int main(int argc, char** argv)
                "BM_BareSplit<std::string>", 0);
     PrintRatio(reporter, "editor-generate/load", "BM_EditorGenerate", "BM_EditorLoad", 1.5);
     PrintRatio(reporter, "editor-replace-all/generate", "BM_EditorReplaceAll", "BM_EditorGenerate", 1);
+    PrintRatio(reporter, "editor-update-moved/generate", "BM_EditorUpdate/moved:1", "BM_EditorGenerate", 1.5);
+    PrintRatio(reporter, "editor-update-unchanged/generate", "BM_EditorUpdate/moved:0", "BM_EditorGenerate", 1);
     return 0;
 }

@@ -10,43 +10,33 @@ namespace orvinel {
 
 namespace {
 
-// A line of the code and the break that ends it (CR LF, LF, CR or none).
-struct CodeLine {
-    std::string_view text;
-    std::string_view lineBreak;
-};
-
-std::vector<CodeLine> SplitLines(std::string_view code)
+// Calls fn(text, lineBreak, index) for each line of code, its break being
+// CR LF, LF, CR or none.
+template <class Fn>
+void ForEachLine(std::string_view code, Fn&& fn)
 {
-    std::vector<CodeLine> lines;
-    lines.reserve(static_cast<std::size_t>(std::count(code.begin(), code.end(), '\n')) + 1);
-    while (!code.empty()) {
-        const std::size_t end = std::min(code.find_first_of("\r\n"), code.size());
-        std::size_t next = end;
-        if (next < code.size())
-            next += code.substr(end, 2) == kLineBreak ? 2 : 1;
-        lines.push_back({code.substr(0, end), code.substr(end, next - end)});
+    for (std::size_t index = 0; !code.empty(); ++index) {
+        // The next LF, then a CR before it: the line's own CR of a CR LF,
+        // or a lone CR that ends the line earlier.
+        const std::size_t lf = std::min(code.find('\n'), code.size());
+        const std::size_t cr = code.substr(0, lf).find('\r');
+        std::size_t end = lf;
+        std::size_t next = lf < code.size() ? lf + 1 : lf;
+        if (cr != std::string_view::npos) {
+            end = cr;
+            next = cr + 1 == lf ? lf + 1 : cr + 1;
+        }
+        fn(code.substr(0, end), code.substr(end, next - end), index);
         code.remove_prefix(next);
     }
-    return lines;
 }
 
-// What each line of the code is to the update.
-struct Assignment {
-    std::size_t line;
-    VertsAssignment read;
-};
-struct Declaration {
-    std::size_t line;
-    ArrayDeclaration read;
-};
-
-struct CodeReading {
-    std::vector<Assignment> assignments;
-    std::vector<Declaration> declarations;
-    std::optional<ArrayDeclaration> verts;  // the first verts declaration
-    std::optional<std::size_t> initBody;    // the line of the init function's "{"
-};
+// A line that may assign a slot or declare an array: every such line names
+// a walk array. Most lines of a large code are assignments.
+bool MayBeWalkLine(std::string_view line)
+{
+    return line.find("_walk_") != std::string_view::npos;
+}
 
 bool IsInitHead(std::string_view line)
 {
@@ -59,27 +49,49 @@ bool IsInitHead(std::string_view line)
     return i < line.size() && line[i] == '(';
 }
 
-CodeReading Read(const std::vector<CodeLine>& lines)
+bool EndsInSemicolon(std::string_view line, const VertsAssignment& assignment)
+{
+    const std::string_view after = line.substr(assignment.valueEnd);
+    const std::size_t first = after.find_first_not_of(" \t");
+    return first != std::string_view::npos && after[first] == ';';
+}
+
+// What the update needs to know of the code before it writes a line: read
+// in a pass of its own, so that nothing per line is kept.
+struct CodeReading {
+    std::optional<ArrayDeclaration> verts;  // the first verts declaration
+    std::optional<std::size_t> lastAssignment;
+    bool lastEndsInSemicolon = false;
+    std::optional<std::size_t> initBody;  // the line of the init function's "{"
+    std::string_view firstBreak;
+    std::vector<bool> assigned;  // per slot below the dump's 3N
+};
+
+CodeReading Read(std::string_view code, std::size_t slots)
 {
     CodeReading reading;
+    reading.assigned.assign(slots, false);
     bool inInitHead = false;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string_view text = lines[i].text;
+    ForEachLine(code, [&](std::string_view text, std::string_view lineBreak, std::size_t i) {
+        if (reading.firstBreak.empty())
+            reading.firstBreak = lineBreak;
         if (!reading.initBody) {
             inInitHead = inInitHead || IsInitHead(text);
             if (inInitHead && text.find('{') != std::string_view::npos)
                 reading.initBody = i;
         }
-        if (text.find("_walk_") == std::string_view::npos)
-            continue;
+        if (!MayBeWalkLine(text))
+            return;
         if (const auto assignment = ReadVertsAssignment(text)) {
-            reading.assignments.push_back({i, *assignment});
-        } else if (const auto declaration = ReadArrayDeclaration(text)) {
-            reading.declarations.push_back({i, *declaration});
-            if (declaration->array == WalkArray::Verts && !reading.verts)
+            if (assignment->slot < slots)
+                reading.assigned[assignment->slot] = true;
+            reading.lastAssignment = i;
+            reading.lastEndsInSemicolon = EndsInSemicolon(text, *assignment);
+        } else if (!reading.verts) {
+            if (const auto declaration = ReadArrayDeclaration(text); declaration && declaration->array == WalkArray::Verts)
                 reading.verts = declaration;
         }
-    }
+    });
     return reading;
 }
 
@@ -96,13 +108,6 @@ std::string_view Coordinate(const std::vector<Locator>& locators, std::size_t sl
     }
 }
 
-bool EndsInSemicolon(std::string_view line, const VertsAssignment& assignment)
-{
-    const std::string_view after = line.substr(assignment.valueEnd);
-    const std::size_t first = after.find_first_not_of(" \t");
-    return first != std::string_view::npos && after[first] == ';';
-}
-
 }  // namespace
 
 std::string WalkCodeUpdate::Summary() const
@@ -113,80 +118,63 @@ std::string WalkCodeUpdate::Summary() const
 
 WalkCodeUpdate UpdateWalkCode(std::string_view code, const std::vector<Locator>& locators)
 {
-    const std::vector<CodeLine> lines = SplitLines(code);
-    const CodeReading reading = Read(lines);
+    const std::size_t slots = kSlotsPerVertex * locators.size();
+    const CodeReading reading = Read(code, slots);
     if (!reading.verts)
         throw NotWalkCodeError("no declaration of a " + std::string(kWalkVerts) + " array");
 
     WalkCodeUpdate update;
     update.verticesBefore = (reading.verts->size + kSlotsPerVertex - 1) / kSlotsPerVertex;
     update.verticesAfter = locators.size();
-    const std::size_t slots = kSlotsPerVertex * locators.size();
-
-    // Which slots are assigned, and where the missing ones go.
-    std::vector<bool> assigned(slots, false);
-    for (const Assignment& a : reading.assignments)
-        if (a.read.slot < slots)
-            assigned[a.read.slot] = true;
-    const std::size_t missing = static_cast<std::size_t>(std::count(assigned.begin(), assigned.end(), false));
-    std::optional<std::size_t> insertAfter;
-    bool semicolon = false;
-    if (!reading.assignments.empty()) {
-        const Assignment& last = reading.assignments.back();
-        insertAfter = last.line;
-        semicolon = EndsInSemicolon(lines[last.line].text, last.read);
-    } else {
-        insertAfter = reading.initBody;
-    }
+    const std::size_t missing =
+        static_cast<std::size_t>(std::count(reading.assigned.begin(), reading.assigned.end(), false));
+    // The missing slots go after the last assignment, else into the init
+    // function's body.
+    const std::optional<std::size_t> insertAfter = reading.lastAssignment ? reading.lastAssignment : reading.initBody;
     if (missing > 0 && !insertAfter)
         throw NotWalkCodeError("no assignment of " + std::string(kWalkVerts) + " and no " + std::string(kWalkInit) +
                                " function to add assignments to");
 
     std::string& out = update.text;
     out.reserve(code.size() + missing * 48);
-    auto nextAssignment = reading.assignments.begin();
-    auto nextDeclaration = reading.declarations.begin();
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const CodeLine& line = lines[i];
-        if (nextAssignment != reading.assignments.end() && nextAssignment->line == i) {
-            const VertsAssignment& a = (nextAssignment++)->read;
-            if (a.slot >= slots) {
-                ++update.removed;
-            } else {
-                const std::string_view value = Coordinate(locators, a.slot);
-                const std::string_view old = line.text.substr(a.valueBegin, a.valueEnd - a.valueBegin);
-                update.changed += value != old;
-                out.append(line.text.substr(0, a.valueBegin)).append(value).append(line.text.substr(a.valueEnd));
-                out.append(line.lineBreak);
-            }
-        } else if (nextDeclaration != reading.declarations.end() && nextDeclaration->line == i) {
-            const ArrayDeclaration& d = (nextDeclaration++)->read;
-            out.append(line.text.substr(0, d.sizeBegin))
-                .append(std::to_string(WalkArraySize(d.array, locators.size())))
-                .append(line.text.substr(d.sizeEnd))
-                .append(line.lineBreak);
+    ForEachLine(code, [&](std::string_view text, std::string_view lineBreak, std::size_t i) {
+        std::optional<VertsAssignment> assignment;
+        std::optional<ArrayDeclaration> declaration;
+        if (MayBeWalkLine(text) && !(assignment = ReadVertsAssignment(text)))
+            declaration = ReadArrayDeclaration(text);
+        if (assignment && assignment->slot >= slots) {
+            ++update.removed;
+        } else if (assignment) {
+            const std::string_view value = Coordinate(locators, assignment->slot);
+            update.changed += value != text.substr(assignment->valueBegin, assignment->valueEnd - assignment->valueBegin);
+            out.append(text.substr(0, assignment->valueBegin)).append(value).append(text.substr(assignment->valueEnd));
+            out.append(lineBreak);
+        } else if (declaration) {
+            out.append(text.substr(0, declaration->sizeBegin))
+                .append(std::to_string(WalkArraySize(declaration->array, locators.size())))
+                .append(text.substr(declaration->sizeEnd))
+                .append(lineBreak);
         } else {
-            out.append(line.text).append(line.lineBreak);
+            out.append(text).append(lineBreak);
         }
-        if (missing > 0 && insertAfter == i) {
-            // New lines end as the line before them; a last line without a
-            // break gets the text's first break, or CR LF.
-            std::string_view lineBreak = line.lineBreak;
-            if (lineBreak.empty()) {
-                lineBreak = lines.front().lineBreak.empty() ? kLineBreak : lines.front().lineBreak;
-                out.append(lineBreak);
-            }
-            for (std::size_t slot = 0; slot < slots; ++slot) {
-                if (assigned[slot])
-                    continue;
-                out.append(AssignmentLine(reading.verts->model, slot, Coordinate(locators, slot)));
-                if (semicolon)
-                    out.append(";");
-                out.append(lineBreak);
-                ++update.added;
-            }
+        if (missing == 0 || insertAfter != i)
+            return;
+        // New lines end as the line before them; a last line without a break
+        // gets the text's first break, or CR LF.
+        if (lineBreak.empty()) {
+            lineBreak = reading.firstBreak.empty() ? kLineBreak : reading.firstBreak;
+            out.append(lineBreak);
         }
-    }
+        for (std::size_t slot = 0; slot < slots; ++slot) {
+            if (reading.assigned[slot])
+                continue;
+            out.append(AssignmentLine(reading.verts->model, slot, Coordinate(locators, slot)));
+            if (reading.lastEndsInSemicolon)
+                out.append(";");
+            out.append(lineBreak);
+            ++update.added;
+        }
+    });
     return update;
 }
 
