@@ -3,6 +3,7 @@
 #include "ActivityLog.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsSchema.h"
+#include "util/Error.h"
 #include "util/Files.h"
 #include "util/Paths.h"
 #include "walk/WalkCode.h"
@@ -15,6 +16,20 @@ void LogFileEvent(Workspace& ws, const char* message, const std::string& fileNam
 {
     ws.m4Log.Add(EventLine(ws.TimeStamp(), message));
     ws.m4Log.Add(DetailLine(fileName));
+}
+
+// Records the folder a dialog starts in next time. That is a convenience:
+// when the settings file cannot take it (a folder nobody may write, a full
+// disk), the user is told, once per run and cause, and the command goes on
+// to load or save as if it had worked.
+void RememberFolder(Workspace& ws, SettingsKey key, const std::string& folder)
+{
+    try {
+        WriteSetting(ws.ConfigPath, key, folder);
+    } catch (const Error& e) {
+        if (ws.settingsFailuresReported.insert(e.reason()).second)
+            ws.Report.Show(e.what(), e.reason());
+    }
 }
 }  // namespace
 
@@ -31,7 +46,7 @@ void LoadVertexFile(Workspace& ws, const std::string& fileName)
     if (!FileOfAnyKindExists(fileName))
         return;
     LogFileEvent(ws, " Loading vertex file ", fileName);
-    WriteSetting(ws.ConfigPath, kVertexFolderKey, ExtractFilePath(fileName));
+    RememberFolder(ws, kVertexFolderKey, ExtractFilePath(fileName));
     ws.m4vertex.LoadFromFile(fileName);
     ws.SaveDialog.SetFileName(ChangeFileExt(ExtractFileName(fileName), ".c"));
 }
@@ -73,7 +88,7 @@ void a4SafeCodeFileExecute(Workspace& ws)
     if (!DirectoryExists(folder))
         return;
     LogFileEvent(ws, " Saving code file ", *fileName);
-    WriteSetting(ws.ConfigPath, kCodeFolderKey, folder);
+    RememberFolder(ws, kCodeFolderKey, folder);
     ws.m4Code.SaveToFile(*fileName);
 }
 

@@ -5,6 +5,7 @@
 #include "util/TextView.h"
 #include "util/TimeStamp.h"
 
+#include <set>
 #include <string>
 #include <utility>
 
@@ -35,6 +36,10 @@ struct Workspace {
     std::string ConfigPath;  // the settings file in use
     std::string DocPath;     // the documentation file
     std::string LogPath;     // the log file
+
+    // The causes for which a folder could not be recorded in the settings
+    // file and the user has been told so: each is reported once per run.
+    std::set<std::string> settingsFailuresReported;
 };
 
 }  // namespace orvinel

@@ -11,6 +11,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <unistd.h>
+
+#include <functional>
+
 namespace orvinel {
 namespace {
 
@@ -116,24 +120,73 @@ TEST_F(FileCommandsTest, SavesTheCodeViewAsItStands)
     EXPECT_TRUE(saved.ends_with("\r\n}\r\n"));
 }
 
-TEST_F(FileCommandsTest, UnwritableSettingsStopTheCommandAfterItsLogLines)
+// A folder that cannot be remembered costs the user no work: the failure is
+// told once per run and cause, and the dump is loaded and the code saved all
+// the same.
+TEST(RememberedFolders, UnwritableSettingsAreToldOnceAndTheCommandsGoOn)
 {
-    const std::string atg = dir.File("gunboat.atg");
+    struct Scene : test::WorkspaceFixture {
+        test::TempDir dir;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Scene&)> arrange;  // makes ws.ConfigPath unwritable
+        bool needsAnUnprivilegedUser = false;
+    };
+    const Case cases[] = {
+        {"settings name taken by a folder", [](Scene& s) { s.ws.ConfigPath = s.dir.Path(); }},
+        {"settings file over 1 MiB",
+         [](Scene& s) {
+             s.ws.ConfigPath = s.dir.File("orvinel.ini");
+             test::WriteFile(s.ws.ConfigPath, "[Kesu]\r\n" + std::string(1 << 20, ';'));
+         }},
+        {"program folder not writable",
+         [](Scene& s) {
+             const QString program = QString::fromStdString(s.dir.File("program"));
+             QDir().mkpath(program);
+             QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+             s.ws.ConfigPath = s.dir.File("program/orvinel.ini");
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsAnUnprivilegedUser && ::geteuid() == 0)
+            continue;  // root may make files in any folder
+        Scene s;
+        c.arrange(s);
+        const std::string atg = s.dir.File("gunboat.atg");
+        const std::string target = s.dir.File("walk.c");
+        test::WriteFile(atg, "new vertex text");
+        s.code.Add("code");
+        s.openDialog.answers = {atg, atg};
+        s.saveDialog.answers = {target};
+        for (auto* command : {&a4LoadVertexFileExecute, &a4SafeCodeFileExecute, &a4LoadVertexFileExecute})
+            EXPECT_TRUE(RunReported(s.report, [&] { command(s.ws); }));
+        EXPECT_EQ(s.report.messages, Strings{"Unable to write to " + s.ws.ConfigPath});
+        EXPECT_FALSE(s.report.reasons.at(0).empty());
+        EXPECT_EQ(s.vertex.Text(), "new vertex text");
+        EXPECT_EQ(s.saveDialog.fileName, "gunboat.c");
+        EXPECT_EQ(test::ReadFile(target), "code\r\n");
+        EXPECT_EQ(Lines(s.log.Text()).size(), 6u);
+    }
+}
+
+// Where a full disk stands in: no file of the process may grow, so the
+// settings file cannot be replaced; the code is written to a file that
+// already has its room.
+TEST_F(FileCommandsTest, SettingsThatCannotGrowDoNotStopTheSave)
+{
     const std::string target = dir.File("walk.c");
-    test::WriteFile(atg, "new vertex text");
-    test::WriteFile(target, "old code");
-    vertex.Add("vertex");
+    test::WriteFile(target, std::string(100, 'o'));
     code.Add("code");
-    ws.ConfigPath = dir.Path();  // a folder cannot be written as a file
-    openDialog.answers = {atg};
     saveDialog.answers = {target};
-    EXPECT_FALSE(Run(a4LoadVertexFileExecute));
-    EXPECT_FALSE(Run(a4SafeCodeFileExecute));
-    EXPECT_EQ(report.messages, (Strings{"Unable to write to " + dir.Path(), "Unable to write to " + dir.Path()}));
-    EXPECT_EQ(Lines(log.Text()).size(), 4u);
-    EXPECT_EQ(vertex.Text(), "vertex\r\n");
-    EXPECT_EQ(saveDialog.fileName, "");
-    EXPECT_EQ(test::ReadFile(target), "old code");
+    {
+        test::FileSizeLimit limit(20);
+        EXPECT_TRUE(Run(a4SafeCodeFileExecute));
+    }
+    EXPECT_EQ(report.messages, Strings{"Unable to write to " + ws.ConfigPath});
+    EXPECT_EQ(test::ReadFile(target), "code\r\n");
 }
 
 TEST_F(FileCommandsTest, FolderWithALineBreakIsNotWrittenIntoTheSettings)
@@ -142,10 +195,10 @@ TEST_F(FileCommandsTest, FolderWithALineBreakIsNotWrittenIntoTheSettings)
     QDir().mkpath(QString::fromStdString(folder));
     test::WriteFile(folder + "walk.atg", "vertex");
     openDialog.answers = {folder + "walk.atg"};
-    EXPECT_FALSE(Run(a4LoadVertexFileExecute));
+    EXPECT_TRUE(Run(a4LoadVertexFileExecute));
     EXPECT_EQ(report.messages, Strings{"Unable to write to " + ws.ConfigPath});
     EXPECT_EQ(ReadIniString(ws.ConfigPath, "Main", "LogFile", "<none>"), "<none>");
-    EXPECT_EQ(vertex.Text(), "");
+    EXPECT_EQ(vertex.Text(), "vertex");
 }
 
 TEST_F(FileCommandsTest, LogFileErrorsDoNotStopTheCommand)
