@@ -32,39 +32,73 @@ std::string FromQtFileName(const QString& name)
     return QFile::encodeName(name).toStdString();
 }
 
+bool IsRepresentableFileName(std::string_view fileName)
+{
+    const QByteArray bytes(fileName.data(), static_cast<qsizetype>(fileName.size()));
+    return QFile::encodeName(QFile::decodeName(bytes)) == bytes;
+}
+
+bool IsSystemFileName(const std::string& fileName)
+{
+#ifdef _WIN32
+    (void)fileName;
+    return false;
+#else
+    // The name as it really is, through any symbolic link on the way.
+    const QFileInfo info(ToQtFileName(fileName));
+    const QString path = info.exists() ? info.canonicalFilePath() : QDir::cleanPath(info.absoluteFilePath());
+    for (const QLatin1String folder : {QLatin1String("/proc"), QLatin1String("/sys"), QLatin1String("/dev")})
+        if (path == folder || path.startsWith(folder + u'/'))
+            return true;
+    return false;
+#endif
+}
+
+namespace {
+// The file's record, or nothing for a name that Qt cannot carry exactly:
+// no routine looks up, opens or creates a file under another name.
+std::optional<QFileInfo> InfoOf(const std::string& fileName)
+{
+    if (fileName.empty() || !IsRepresentableFileName(fileName))
+        return std::nullopt;
+    return QFileInfo(ToQtFileName(fileName));
+}
+}  // namespace
+
 bool FileExists(const std::string& fileName)
 {
     // Regular files only: a device or a pipe is no document or settings file,
     // and reading one could block or never end.
-    return !fileName.empty() && QFileInfo(ToQtFileName(fileName)).isFile();
+    const auto info = InfoOf(fileName);
+    return info && info->isFile();
 }
 
 bool FileOfAnyKindExists(const std::string& fileName)
 {
-    if (fileName.empty())
-        return false;
-    const QFileInfo info(ToQtFileName(fileName));
-    return info.exists() && !info.isDir();
+    const auto info = InfoOf(fileName);
+    return info && info->exists() && !info->isDir();
 }
 
 bool PathExists(const std::string& name)
 {
-    return !name.empty() && QFileInfo::exists(ToQtFileName(name));
+    const auto info = InfoOf(name);
+    return info && info->exists();
 }
 
 bool DirectoryExists(const std::string& dirName)
 {
-    return !dirName.empty() && QFileInfo(ToQtFileName(dirName)).isDir();
+    const auto info = InfoOf(dirName);
+    return info && info->isDir();
 }
 
 bool ForceDirectories(const std::string& dirName)
 {
-    return QDir().mkpath(ToQtFileName(dirName));
+    return IsRepresentableFileName(dirName) && QDir().mkpath(ToQtFileName(dirName));
 }
 
 bool SetCurrentDir(const std::string& dirName)
 {
-    return QDir::setCurrent(ToQtFileName(dirName));
+    return IsRepresentableFileName(dirName) && QDir::setCurrent(ToQtFileName(dirName));
 }
 
 bool IsRelativePath(const std::string& fileName)
@@ -74,15 +108,18 @@ bool IsRelativePath(const std::string& fileName)
 
 std::string AbsoluteFileName(const std::string& fileName)
 {
+    // A name Qt cannot carry stays as it is; using it fails with the reason.
+    if (!IsRepresentableFileName(fileName))
+        return fileName;
     return FromQtFileName(QFileInfo(ToQtFileName(fileName)).absoluteFilePath());
 }
 
 std::optional<std::uint64_t> RegularFileSize(const std::string& fileName)
 {
-    const QFileInfo info(ToQtFileName(fileName));
-    if (fileName.empty() || !info.isFile())
+    const auto info = InfoOf(fileName);
+    if (!info || !info->isFile())
         return std::nullopt;
-    return static_cast<std::uint64_t>(info.size());
+    return static_cast<std::uint64_t>(info->size());
 }
 
 namespace {
@@ -104,13 +141,17 @@ bool Fail(std::string* reason, const QFileDevice& file)
     return Fail(reason, file.errorString().toStdString());
 }
 
-// Why a name cannot be used as a regular file, looked up without opening
-// it; empty when it can. A name that does not exist is fine where the file
-// may be created (mayBeMissing).
-std::string UnusableAsRegularFile(const std::string& fileName, const QFileInfo& info, bool mayBeMissing)
+}  // namespace
+
+std::string WhyNotARegularFile(const std::string& fileName, bool mayBeMissing)
 {
     if (fileName.empty())
         return ReasonText(std::errc::no_such_file_or_directory);
+    if (!IsRepresentableFileName(fileName))
+        return std::string(kNotUtf8FileName);
+    if (IsSystemFileName(fileName))
+        return std::string(kSystemFile);
+    const QFileInfo info(ToQtFileName(fileName));
     if (!info.exists()) {
         // A dangling symbolic link is created through, as an open would.
         return mayBeMissing ? std::string() : ReasonText(std::errc::no_such_file_or_directory);
@@ -121,6 +162,8 @@ std::string UnusableAsRegularFile(const std::string& fileName, const QFileInfo& 
         return std::string(kNotARegularFile);
     return {};
 }
+
+namespace {
 
 // A file without any write permission is read-only for every user; root,
 // whom the system lets write it anyway, is refused here all the same.
@@ -150,7 +193,9 @@ std::string WriteFailure(const QFileDevice& file)
 }
 
 // Reads up to maxBytes straight into the result, growing it as it fills;
-// expected is what the file is thought to hold (nothing for a stream).
+// expected is what the file is thought to hold (nothing for a stream). A
+// stream is read up to its first NUL byte, which ends any text: an endless
+// source of NULs (/dev/zero) ends at once.
 std::optional<std::string> ReadAll(QFile& file, std::size_t maxBytes, std::optional<std::size_t> expected,
                                    std::string* reason)
 {
@@ -172,7 +217,13 @@ std::optional<std::string> ReadAll(QFile& file, std::size_t maxBytes, std::optio
         }
         if (n == 0)
             break;
-        filled += static_cast<std::size_t>(n);
+        const std::string_view read(bytes.data() + filled, static_cast<std::size_t>(n));
+        const std::size_t nul = expected ? std::string_view::npos : read.find('\0');
+        if (nul != std::string_view::npos) {
+            filled += nul;
+            break;
+        }
+        filled += read.size();
     }
     bytes.resize(filled);
     return bytes;
@@ -186,9 +237,9 @@ std::optional<std::string> ReadFileBytes(const std::string& fileName, std::size_
         Fail(reason, std::move(why));
         return std::nullopt;
     };
-    const QFileInfo info(ToQtFileName(fileName));
-    if (std::string why = UnusableAsRegularFile(fileName, info, false); !why.empty())
+    if (std::string why = WhyNotARegularFile(fileName, false); !why.empty())
         return fail(std::move(why));
+    const QFileInfo info(ToQtFileName(fileName));
     QFile file(info.filePath());
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return fail(file.errorString().toStdString());
@@ -222,7 +273,7 @@ bool WriteFileSafely(const std::string& fileName, const std::vector<std::string_
                      WriteMode mode)
 {
     const QFileInfo info(ToQtFileName(fileName));
-    if (const std::string why = UnusableAsRegularFile(fileName, info, true); !why.empty())
+    if (const std::string why = WhyNotARegularFile(fileName, true); !why.empty())
         return Fail(reason, why);
     if (IsReadOnly(info))
         return Fail(reason, ReasonText(std::errc::permission_denied));
@@ -252,7 +303,7 @@ bool WriteFileSafely(const std::string& fileName, const std::vector<std::string_
 bool WriteFileInPlace(const std::string& fileName, std::string_view bytes, std::string* reason)
 {
     const QFileInfo info(ToQtFileName(fileName));
-    if (const std::string why = UnusableAsRegularFile(fileName, info, false); !why.empty())
+    if (const std::string why = WhyNotARegularFile(fileName, false); !why.empty())
         return Fail(reason, why);
     if (IsReadOnly(info))
         return Fail(reason, ReasonText(std::errc::permission_denied));
@@ -288,7 +339,7 @@ bool WriteFileInPlace(const std::string& fileName, std::string_view bytes, std::
 bool AppendFileBytes(const std::string& fileName, std::string_view bytes, std::string* reason)
 {
     const QFileInfo info(ToQtFileName(fileName));
-    if (const std::string why = UnusableAsRegularFile(fileName, info, true); !why.empty())
+    if (const std::string why = WhyNotARegularFile(fileName, true); !why.empty())
         return Fail(reason, why);
     QFile file(info.filePath());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))

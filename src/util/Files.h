@@ -16,6 +16,15 @@ namespace orvinel {
 QString ToQtFileName(const std::string& name);
 std::string FromQtFileName(const QString& name);
 
+// Whether Qt carries the name exactly, byte for byte (names are decoded
+// from the system's encoding, UTF-8). No routine here looks up, opens or
+// creates a file under a name it cannot carry: it is refused instead.
+bool IsRepresentableFileName(std::string_view fileName);
+// Whether the name, resolved through symbolic links, lies under /proc,
+// /sys or /dev: files there may block when read or never end, and are no
+// documents. Never on Windows.
+bool IsSystemFileName(const std::string& fileName);
+
 bool FileExists(const std::string& fileName);  // a regular file
 // Something other than a folder: a regular file, a device, a pipe or a
 // socket. Looked up by name; nothing is opened.
@@ -35,6 +44,15 @@ std::optional<std::uint64_t> RegularFileSize(const std::string& fileName);
 
 // The reason given for a name that is neither a regular file nor a folder.
 inline constexpr std::string_view kNotARegularFile = "Not a regular file";
+// The reasons given for a name that cannot be carried exactly, and for a
+// file under /proc, /sys or /dev.
+inline constexpr std::string_view kNotUtf8FileName = "file name is not valid UTF-8";
+inline constexpr std::string_view kSystemFile = "a system file under /proc, /sys or /dev";
+
+// Why the name cannot be used as a regular file, looked up without opening
+// it: empty when it can. A name that does not exist is fine where the file
+// may be created (mayBeMissing).
+std::string WhyNotARegularFile(const std::string& fileName, bool mayBeMissing);
 
 // Every routine below takes regular files only: anything else of the name (a
 // device, a pipe) is refused before it is opened, so that no call blocks on
@@ -48,8 +66,9 @@ std::optional<std::string> ReadFileBytes(const std::string& fileName,
                                          std::size_t maxBytes = std::numeric_limits<std::size_t>::max(),
                                          std::string* reason = nullptr);
 
-// Standard input read to its end, the first maxBytes of it at most; and
-// bytes written whole to standard output. On failure, the system's reason.
+// Standard input read to its end or to its first NUL byte (which ends any
+// text), the first maxBytes of it at most; and bytes written whole to
+// standard output. On failure, the system's reason.
 std::optional<std::string> ReadStandardInput(std::size_t maxBytes, std::string* reason = nullptr);
 bool WriteStandardOutput(std::string_view bytes, std::string* reason = nullptr);
 

@@ -228,8 +228,11 @@ void TextView::StoreEdit(std::string text)
 
 void TextView::LoadFromFile(const std::string& fileName)
 {
-    // One byte past the capacity is enough to know a file is too large; a
-    // huge file is refused without being read whole.
+    // A file larger than the view takes is refused by its size, unread. One
+    // byte past the capacity is enough to know a file that grew meanwhile
+    // (or reports no size) is too large.
+    if (const auto size = RegularFileSize(fileName); size && *size > capacity_)
+        throw CapacityError();
     std::string reason;
     std::optional<std::string> bytes = ReadFileBytes(fileName, capacity_ + 1, &reason);
     if (!bytes)

@@ -30,7 +30,7 @@ TEST(DeviceOrPipeChoice, DeviceOrPipeIsLoggedRecordedAndRefused)
     EXPECT_EQ(test::Lines(f.log.Text()), (Strings{std::string(test::kStamp) + " Loading vertex file ", "    /dev/zero",
                                                   std::string(test::kStamp) + " Loading vertex file ", "    " + fifo}));
     EXPECT_EQ(f.report.messages, (Strings{"Cannot open file /dev/zero", "Cannot open file " + fifo}));
-    EXPECT_EQ(f.report.reasons, (Strings{"Not a regular file", "Not a regular file"}));
+    EXPECT_EQ(f.report.reasons, (Strings{"a system file under /proc, /sys or /dev", "Not a regular file"}));
     EXPECT_EQ(ReadIniString(f.ws.ConfigPath, "Kesu", "ATGDirectory", "<none>"), dir.Path());
     EXPECT_EQ(f.vertex.Text(), "kept\r\n");
 }

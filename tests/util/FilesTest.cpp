@@ -18,6 +18,7 @@
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <fstream>
 #include <future>
 
 namespace orvinel {
@@ -62,7 +63,7 @@ TEST_F(FifoTest, NoRoutineOpensAnythingButARegularFile)
     const std::pair<std::string, std::string> cases[] = {
         {fifo, "Not a regular file"},
         {link, "Not a regular file"},
-        {"/dev/zero", "Not a regular file"},
+        {"/dev/zero", "a system file under /proc, /sys or /dev"},
         {dir.Path(), "Is a directory"},
     };
     for (const auto& [name, expected] : cases) {
@@ -240,6 +241,64 @@ TEST(IgnoreFileSizeLimitSignal, AFailedSaveIsReportedAndTheProgramGoesOn)
     };
     EXPECT_EXIT(saveOverTheLimit(false), ::testing::KilledBySignal(SIGXFSZ), "");
     EXPECT_EXIT(saveOverTheLimit(true), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace orvinel
+
+namespace orvinel {
+namespace {
+
+// A name Qt cannot carry byte for byte is refused by every routine, and no
+// file is looked up, read or made under the name it would become instead.
+TEST(FileNames, NamesThatAreNotValidUtf8AreRefusedNotChanged)
+{
+    test::TempDir dir;
+    const std::string bad = dir.File("bad\xff\xfename.atg");
+    const std::string changed = dir.File("bad\xef\xbf\xbd\xef\xbf\xbdname.atg");  // as Qt would decode it
+    ASSERT_FALSE(IsRepresentableFileName(bad));
+    EXPECT_TRUE(IsRepresentableFileName(dir.File("gr\xc3\xbc\xc3\x9f.atg")));
+    {
+        std::ofstream(bad) << "dump";  // made by a program that keeps bytes
+        std::ofstream(changed) << "another file";
+    }
+    std::string reason;
+    EXPECT_FALSE(ReadFileBytes(bad, 100, &reason));
+    EXPECT_EQ(reason, "file name is not valid UTF-8");
+    for (const auto& write : std::vector<std::function<bool(std::string*)>>{
+             [&](std::string* r) { return WriteFileSafely(bad, "code", r); },
+             [&](std::string* r) { return WriteFileSafely(bad + ".c", "code", r, WriteMode::AllOrNothing); },
+             [&](std::string* r) { return AppendFileBytes(bad, "log", r); },
+         }) {
+        reason.clear();
+        EXPECT_FALSE(write(&reason));
+        EXPECT_EQ(reason, "file name is not valid UTF-8");
+    }
+    EXPECT_FALSE(FileExists(bad));
+    EXPECT_FALSE(PathExists(bad));
+    EXPECT_FALSE(ForceDirectories(bad + "-folder"));
+    EXPECT_EQ(test::ReadFile(bad), "dump");
+    EXPECT_EQ(test::ReadFile(changed), "another file");
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir.File("bad\xef\xbf\xbd\xef\xbf\xbdname.atg.c"))));
+}
+
+// Files under /proc, /sys and /dev may block when read (/proc/kmsg) or never
+// end; they are refused by name, at once, also through a symbolic link.
+TEST(FileNames, SystemFilesAreRefusedAtOnce)
+{
+    test::TempDir dir;
+    const std::string link = dir.File("ship.atg");
+    ASSERT_EQ(::symlink("/proc/self/status", link.c_str()), 0);
+    for (const std::string name : {"/proc/kmsg", "/proc/self/status", "/sys/kernel/uevent_seqnum", link.c_str()}) {
+        const auto start = std::chrono::steady_clock::now();
+        std::string reason;
+        EXPECT_FALSE(ReadFileBytes(name, 100, &reason)) << name;
+        EXPECT_EQ(reason, "a system file under /proc, /sys or /dev") << name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << name;
+        EXPECT_TRUE(IsSystemFileName(name)) << name;
+    }
+    EXPECT_FALSE(IsSystemFileName(dir.File("ship.c")));
+    EXPECT_FALSE(IsSystemFileName("/processed/ship.atg"));
 }
 
 }  // namespace

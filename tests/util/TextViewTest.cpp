@@ -250,7 +250,11 @@ TYPED_TEST(TextViewTest, TextBeyondCapacityIsRefused)
     EXPECT_EQ(this->view.Text(), "12345\r\n");
     this->view.Add("a");  // exactly 10 bytes
     EXPECT_EQ(this->view.Text(), "12345\r\na\r\n");
-    this->Load(std::string("123\0", 4) + std::string(100, 'x'));  // the text ends at the NUL
+    // A file larger than the capacity is refused by its size, also when a
+    // NUL would end its text early.
+    EXPECT_THROW(this->Load(std::string("123\0", 4) + std::string(100, 'x')), CapacityError);
+    EXPECT_EQ(this->view.Text(), "12345\r\na\r\n");
+    this->Load(std::string("123\0", 4) + "xxxx");  // the text ends at the NUL
     EXPECT_EQ(this->view.Text(), "123");
     EXPECT_EQ(this->changes, 3);
 }
