@@ -41,6 +41,9 @@ void a4LoadVertexFileExecute(Workspace& ws)
 
 void LoadVertexFile(Workspace& ws, const std::string& fileName)
 {
+    // A folder (dropped on the window) is no dump, and is said to be none.
+    if (DirectoryExists(fileName))
+        throw Error(CannotOpenFileMessage(fileName), WhyNotARegularFile(fileName, false));
     // Only a name that leads nowhere stops silently; a device or a pipe goes
     // on to be refused by the load, which never opens it.
     if (!FileOfAnyKindExists(fileName))

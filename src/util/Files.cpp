@@ -14,6 +14,10 @@
 #include <cstdio>
 #include <system_error>
 
+#ifdef __linux__
+#include <unistd.h>
+#endif
+
 namespace orvinel {
 
 namespace {
@@ -360,6 +364,22 @@ void IgnoreFileSizeLimitSignal()
 #endif
 }
 
+namespace {
+// The program's file name as the system spells it, byte for byte, for
+// saying which name Qt could not carry; Qt's own name where the system
+// does not tell.
+std::string ProgramFileNameBytes(const QString& qtName)
+{
+#ifdef __linux__
+    char bytes[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", bytes, sizeof bytes);
+    if (length > 0)
+        return std::string(bytes, static_cast<std::size_t>(length));
+#endif
+    return FromQtFileName(qtName);
+}
+}  // namespace
+
 std::string RunningProgramFileName()
 {
     const QString name = QCoreApplication::applicationFilePath();
@@ -368,7 +388,7 @@ std::string RunningProgramFileName()
     if (name.isEmpty() || name.contains(QChar::ReplacementCharacter) || !QFileInfo(name).isFile())
         throw Error("Cannot work out the program's own file name: Qt's file names carry only names that are "
                     "valid in the system's file name encoding (UTF-8), and this one is not: "
-                    + FromQtFileName(name));
+                    + ProgramFileNameBytes(name));
     return FromQtFileName(name);
 }
 

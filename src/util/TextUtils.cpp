@@ -101,7 +101,7 @@ void AppendStringToFile(const std::string& fileName, std::string_view text)
 {
     std::string reason;
     if (!AppendFileBytes(fileName, text, &reason))
-        throw Error("Unable to append to file " + fileName + ": " + reason, reason);
+        throw Error("Unable to append to file " + fileName, reason);
 }
 
 }  // namespace orvinel

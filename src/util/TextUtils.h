@@ -25,8 +25,8 @@ std::string NormalizePath(std::string_view path, std::string_view delimiter);
 
 // Appends text unchanged to the file, creating it when missing. The file is
 // opened and closed within the call; a failed write is cut back to the old
-// length. Raises Error naming the file and the system's reason on any
-// failure, the reason also kept apart in the Error.
+// length. Raises Error naming the file on any failure, with the system's
+// reason kept apart in the Error.
 void AppendStringToFile(const std::string& fileName, std::string_view text);
 
 }  // namespace orvinel

@@ -269,6 +269,26 @@ TEST_F(MainFormEditingTest, ADroppedFileIsLoggedAndLoadedLikeAChosenOne)
     EXPECT_TRUE(report->messages.empty());
 }
 
+// A folder dropped on the window is no dump: it is said so, and nothing
+// else happens.
+TEST_F(MainFormEditingTest, ADroppedFolderIsRefusedWithAWord)
+{
+    Start();
+    const std::string log = Documents().m4Log.Text();
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(ships.Path()))});
+    QWidget* target = View("m4Log")->viewport();
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    EXPECT_EQ(report->messages, Strings{"Cannot open file " + ships.Path()});
+    EXPECT_EQ(report->reasons, Strings{"Is a directory"});
+    EXPECT_EQ(Documents().m4Log.Text(), log);
+    EXPECT_EQ(Documents().m4vertex.Text(), "");
+}
+
 TEST_F(MainFormEditingTest, PageCommandsPutTheFocusIntoThePagesFirstView)
 {
     Start();

@@ -207,7 +207,7 @@ TEST(AppendFileBytes, FailedAppendCutsTheFileBackToItsOldLength)
         ADD_FAILURE() << "the append past the limit went through";
     } catch (const Error& e) {
         EXPECT_EQ(e.reason(), "File too large");
-        EXPECT_EQ(std::string(e.what()), "Unable to append to file " + log + ": File too large");
+        EXPECT_EQ(std::string(e.what()), "Unable to append to file " + log);  // the reason is shown apart
     }
     EXPECT_EQ(test::ReadFile(log), old);
     AppendStringToFile(log, "next\r\n");

@@ -47,6 +47,7 @@ TEST(RunningProgramFileName, IsTheProgramsOwnNameOrAClearError)
     const ProbeRun latin1 = RunProbeFrom(dir.File("caf\xE9"));
     EXPECT_EQ(latin1.exitCode, 1);
     EXPECT_NE(latin1.output.find("Cannot work out the program's own file name"), std::string::npos) << latin1.output;
+    EXPECT_TRUE(latin1.output.ends_with(": " + dir.File("caf\xE9") + "/probe")) << latin1.output;  // names it
 }
 
 }  // namespace
