@@ -39,11 +39,17 @@ void a4LoadVertexFileExecute(Workspace& ws)
         LoadVertexFile(ws, *fileName);
 }
 
-void LoadVertexFile(Workspace& ws, const std::string& fileName)
+void LoadDroppedFile(Workspace& ws, const std::string& fileName)
 {
-    // A folder (dropped on the window) is no dump, and is said to be none.
+    // A dialog offers files only; a folder dropped is no dump, and is said
+    // to be none.
     if (DirectoryExists(fileName))
         throw Error(CannotOpenFileMessage(fileName), WhyNotARegularFile(fileName, false));
+    LoadVertexFile(ws, fileName);
+}
+
+void LoadVertexFile(Workspace& ws, const std::string& fileName)
+{
     // Only a name that leads nowhere stops silently; a device or a pipe goes
     // on to be refused by the load, which never opens it.
     if (!FileOfAnyKindExists(fileName))

@@ -13,8 +13,11 @@ namespace orvinel {
 // as the open dialog's next start folder, its name with ".c" proposed for
 // saving.
 void a4LoadVertexFileExecute(Workspace& ws);
-// The same with the file already chosen (dropped on the window).
+// The same with the file already chosen.
 void LoadVertexFile(Workspace& ws, const std::string& fileName);
+// A file dropped on the window: loaded as if chosen; a folder is refused
+// with a message.
+void LoadDroppedFile(Workspace& ws, const std::string& fileName);
 
 // Generate code: the walk code for the vertex view, logged at start and end.
 void a4GenerateCodeFileExecute(Workspace& ws);

@@ -579,7 +579,7 @@ void TMainForm::dropEvent(QDropEvent* e)
         return;
     e->acceptProposedAction();
     const std::string fileName = FromQtFileName(QDir::toNativeSeparators(urls.constFirst().toLocalFile()));
-    RunCommand([this, &fileName] { LoadVertexFile(*ws_, fileName); });
+    RunCommand([this, &fileName] { LoadDroppedFile(*ws_, fileName); });
 }
 
 void TMainForm::FormResize()

@@ -119,11 +119,9 @@ TEST(AppendStringToFile, RaisesNamingTheFileAndTheReason)
             AppendStringToFile(name, "x");
             ADD_FAILURE() << "no error for \"" << name << '"';
         } catch (const Error& e) {
-            const std::string message = e.what();
-            if (!name.empty()) {
-                EXPECT_NE(message.find(name), std::string::npos) << message;
-            }
-            EXPECT_NE(message.find(reason), std::string::npos) << message;
+            // The reason is kept apart, so that a message box shows it once.
+            EXPECT_EQ(std::string(e.what()), "Unable to append to file " + name);
+            EXPECT_EQ(e.reason(), reason) << name;
         }
     }
 }
