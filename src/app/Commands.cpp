@@ -6,6 +6,7 @@
 #include "util/Error.h"
 #include "util/Files.h"
 #include "util/Paths.h"
+#include "walk/LocatorCheck.h"
 #include "walk/WalkCode.h"
 #include "walk/WalkCodeUpdate.h"
 
@@ -57,28 +58,40 @@ void LoadVertexFile(Workspace& ws, const std::string& fileName)
     LogFileEvent(ws, " Loading vertex file ", fileName);
     RememberFolder(ws, kVertexFolderKey, ExtractFilePath(fileName));
     ws.m4vertex.LoadFromFile(fileName);
+    ws.loadedDump = Workspace::LoadedDump{fileName, ws.m4vertex.Version()};
     ws.SaveDialog.SetFileName(ChangeFileExt(ExtractFileName(fileName), ".c"));
+}
+
+// Remembers what the code now stands on, and what the scan found.
+void RecordCodeOrigin(Workspace& ws, const std::vector<Locator>& locators)
+{
+    ws.codeOrigin = Workspace::CodeOrigin{VertexViewLabel(ws), locators.size(), ws.m4vertex.Version()};
+    ws.findings = CheckLocators(locators);
 }
 
 void a4GenerateCodeFileExecute(Workspace& ws)
 {
     ws.m4Log.Add(EventLine(ws.TimeStamp(), " Generating code file now ..."));
-    WriteWalkCode(ws.m4vertex, ws.m4Code);
+    const std::vector<Locator> locators = ScanLocators(ws.m4vertex);
+    ws.m4Code.ReplaceLines(WalkCodePieces(locators));
+    RecordCodeOrigin(ws, locators);
     ws.m4Log.Add(EventLine(ws.TimeStamp(), " code file generated"));
 }
 
 void a4UpdateCodeExecute(Workspace& ws)
 {
     ws.m4Log.Add(EventLine(ws.TimeStamp(), " Updating code now ..."));
+    const std::vector<Locator> locators = ScanLocators(ws.m4vertex);
     WalkCodeUpdate update;
     try {
-        update = UpdateWalkCode(ws.m4Code.View(), ScanLocators(ws.m4vertex));
+        update = UpdateWalkCode(ws.m4Code.View(), locators);
     } catch (const NotWalkCodeError& e) {
         throw Error(std::string("The code view holds no walk code to update (") + e.what() +
                     "). Generate code (Ctrl+G) writes it from the vertex view.");
     }
     if (update.text != ws.m4Code.View())
         ws.m4Code.ReplaceAll(std::move(update.text));
+    RecordCodeOrigin(ws, locators);
     ws.m4Log.Add(EventLine(ws.TimeStamp(), " code updated"));
     ws.m4Log.Add(DetailLine("vertices: " + std::to_string(update.verticesBefore) + " before, " +
                             std::to_string(update.verticesAfter) + " after"));
@@ -86,6 +99,24 @@ void a4UpdateCodeExecute(Workspace& ws)
     if (update.verticesBefore != update.verticesAfter)
         ws.m4Log.Add(WarningLine("Warning: the number of vertices changed; graph and type entries may now refer "
                                  "to other vertices"));
+}
+
+std::string VertexViewLabel(const Workspace& ws)
+{
+    if (!ws.loadedDump)
+        return "text typed by hand";
+    const std::string name = ExtractFileName(ws.loadedDump->fileName);
+    return ws.m4vertex.Version() == ws.loadedDump->version ? name : name + ", edited since";
+}
+
+std::string StaleCodeNotice(const Workspace& ws)
+{
+    if (!ws.codeOrigin || ws.codeOrigin->vertexVersion == ws.m4vertex.Version())
+        return {};
+    const std::size_t locators = ws.codeOrigin->locators;
+    return "Code from " + ws.codeOrigin->dump + " (" + std::to_string(locators) +
+           (locators == 1 ? " locator" : " locators") + "); the vertex view holds " + VertexViewLabel(ws) +
+           ": Ctrl+G generates, Ctrl+Shift+G updates and keeps your edits.";
 }
 
 void a4SafeCodeFileExecute(Workspace& ws)

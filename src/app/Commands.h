@@ -27,6 +27,14 @@ void a4GenerateCodeFileExecute(Workspace& ws);
 // user can undo; logged at start and end with what changed.
 void a4UpdateCodeExecute(Workspace& ws);
 
+// The vertex view's text as the user knows it: the name of the dump last
+// loaded ("ship.atg"), with ", edited since" once it changed; or "text typed
+// by hand".
+std::string VertexViewLabel(const Workspace& ws);
+// When the vertex view no longer holds what the code was generated or
+// updated from, a line that says so and what to do; empty otherwise.
+std::string StaleCodeNotice(const Workspace& ws);
+
 // Save code file: the code view into the chosen file, its folder recorded as
 // the save dialog's next start folder.
 void a4SafeCodeFileExecute(Workspace& ws);

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "util/ErrorReport.h"
+#include "walk/LocatorCheck.h"
 #include "util/FileChooser.h"
 #include "util/TextView.h"
 #include "util/TimeStamp.h"
 
+#include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -36,6 +39,24 @@ struct Workspace {
     std::string ConfigPath;  // the settings file in use
     std::string DocPath;     // the documentation file
     std::string LogPath;     // the log file
+
+    // The file last loaded into the vertex view, and the view's version
+    // right after: a later version means the text was edited since.
+    struct LoadedDump {
+        std::string fileName;
+        std::uint64_t version = 0;
+    };
+    std::optional<LoadedDump> loadedDump;
+    // What the code view's code was last generated or updated from: the
+    // vertex view as the user knew it then, its locators and its version.
+    struct CodeOrigin {
+        std::string dump;
+        std::size_t locators = 0;
+        std::uint64_t vertexVersion = 0;
+    };
+    std::optional<CodeOrigin> codeOrigin;
+    // What the last Generate or Update found in the vertex view.
+    std::optional<LocatorFindings> findings;
 
     // The causes for which a folder could not be recorded in the settings
     // file and the user has been told so: each is reported once per run.

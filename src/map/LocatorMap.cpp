@@ -34,25 +34,6 @@ std::optional<double> ScaleFor(double available, double halfSpan)
 }
 }  // namespace
 
-std::optional<double> ParseCoordinate(std::string_view text)
-{
-    double value = 0;
-    const char* last = text.data() + text.size();
-    const auto [end, ec] = std::from_chars(text.data(), last, value);
-    if (end != last || text.empty())
-        return std::nullopt;
-    if (ec == std::errc::result_out_of_range) {
-        // Too small to represent ("1e-400") is zero; too large is no position.
-        const std::size_t exponent = text.find_first_of("eE");
-        if (exponent != std::string_view::npos && text.substr(exponent + 1).starts_with('-'))
-            return text.starts_with('-') ? -0.0 : 0.0;
-        return std::nullopt;
-    }
-    if (ec != std::errc() || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 LocatorMap BuildLocatorMap(const std::vector<Locator>& locators)
 {
     LocatorMap map;

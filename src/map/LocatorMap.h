@@ -1,5 +1,6 @@
 #pragma once
 
+#include "walk/LocatorCheck.h"
 #include "walk/LocatorScan.h"
 
 #include <QPointF>
@@ -35,11 +36,6 @@ struct LocatorMap {
     int LocatorCount() const { return static_cast<int>(points.size()); }
     int DrawnCount() const { return LocatorCount() - notDrawn; }
 };
-
-// A coordinate as a number in the C locale ("12.5", "-3", "1e-3"), whatever
-// the system's locale. Anything else, and values that are not finite (nan,
-// inf, 1e400), give nothing.
-std::optional<double> ParseCoordinate(std::string_view text);
 
 LocatorMap BuildLocatorMap(const std::vector<Locator>& locators);
 LocatorMap BuildLocatorMap(const TextView& vertices);

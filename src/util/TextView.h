@@ -57,6 +57,9 @@ public:
     std::string_view View() const { return StoredText(); }
     // The text's length in bytes.
     std::size_t Length() const { return StoredText().size(); }
+    // A number that changes with every change of the text, so that a text
+    // can be told from the one it was when the number was taken.
+    std::uint64_t Version() const { return version_; }
     // Replaces the whole text by text, its breaks as they are, as one edit:
     // one change, and one step for the user to undo. A text past the
     // capacity raises CapacityError and leaves the view as it was.

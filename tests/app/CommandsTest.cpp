@@ -304,6 +304,40 @@ TEST_F(FileCommandsTest, UpdateOfCodeThatIsNoWalkCodeChangesNothing)
     EXPECT_EQ(Lines(log.Text()), (Strings{std::string(test::kStamp) + " Updating code now ..."}));
 }
 
+// The code view says when the vertex view no longer holds what its code
+// came from: after another load, or an edit of the vertex view; Generate
+// and Update make it current again.
+TEST_F(FileCommandsTest, StaleCodeIsToldUntilGeneratedOrUpdated)
+{
+    const std::string locator = "LOCATOR ADDED TO HIERARCHY:\r\n\r\n\r\n\r\n1,2,3\r\n";
+    const std::string empty = dir.File("empty.atg");
+    const std::string ship = dir.File("ship300.atg");
+    test::WriteFile(empty, "no locators\r\n");
+    test::WriteFile(ship, locator + locator);
+    EXPECT_EQ(StaleCodeNotice(ws), "");  // no code yet
+    EXPECT_EQ(VertexViewLabel(ws), "text typed by hand");
+
+    openDialog.answers = {empty, ship};
+    a4LoadVertexFileExecute(ws);
+    a4GenerateCodeFileExecute(ws);
+    EXPECT_EQ(StaleCodeNotice(ws), "");
+    a4LoadVertexFileExecute(ws);
+    EXPECT_EQ(StaleCodeNotice(ws), "Code from empty.atg (0 locators); the vertex view holds ship300.atg: Ctrl+G "
+                                   "generates, Ctrl+Shift+G updates and keeps your edits.");
+    a4UpdateCodeExecute(ws);
+    EXPECT_EQ(StaleCodeNotice(ws), "");
+    ASSERT_TRUE(ws.findings);
+    EXPECT_EQ(FindingsText(*ws.findings), "2 locators found");
+
+    vertex.Add("typed");
+    EXPECT_EQ(StaleCodeNotice(ws), "Code from ship300.atg (2 locators); the vertex view holds ship300.atg, edited "
+                                   "since: Ctrl+G generates, Ctrl+Shift+G updates and keeps your edits.");
+    a4GenerateCodeFileExecute(ws);
+    EXPECT_EQ(StaleCodeNotice(ws), "");
+    code.Add("// edits in the code view change nothing of that");
+    EXPECT_EQ(StaleCodeNotice(ws), "");
+}
+
 TEST(FileCommandsRoad, StartLoadGenerateSave)
 {
     test::CurrentDirGuard currentDir;

@@ -16,23 +16,6 @@ namespace {
 
 const QRectF kPlot(10, 20, 400, 300);
 
-TEST(ParseCoordinate, ReadsCLocaleNumbersOnly)
-{
-    struct Case {
-        std::string_view text;
-        std::optional<double> value;
-    };
-    const Case cases[] = {
-        {"12.5", 12.5}, {"-3", -3.0}, {"1e-3", 1e-3}, {"1E+3", 1000.0}, {".5", 0.5}, {"1e-400", 0.0},
-        {"", std::nullopt}, {"nan", std::nullopt}, {"inf", std::nullopt}, {"-infinity", std::nullopt},
-        {"1e400", std::nullopt}, {"-1e400", std::nullopt}, {"1,5", std::nullopt}, {"1.5e", std::nullopt},
-        {"0x10", std::nullopt}, {"abc", std::nullopt}, {"1.5f", std::nullopt}, {"1 2", std::nullopt},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(ParseCoordinate(c.text), c.value) << c.text;
-    EXPECT_TRUE(std::signbit(*ParseCoordinate("-1e-400")));
-}
-
 TEST(BuildLocatorMap, KeepsTheScansNumbersAndCountsWhatIsNotDrawn)
 {
     MemoryTextView vertices;

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "LocatorScan.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvinel {
+
+// A coordinate as a number in the C locale ("12.5", "-3", "1e-3"), whatever
+// the system's locale. Anything else, and values that are not finite (nan,
+// inf, 1e400), give nothing.
+std::optional<double> ParseCoordinate(std::string_view text);
+
+// What a scan found that the user should hear of: how many locators, and
+// those whose coordinates are missing or are not numbers. The code is
+// written all the same; this only tells.
+struct LocatorFindings {
+    std::size_t locators = 0;
+    struct Suspect {
+        int vertex = 0;
+        int coordinateLine = 0;  // 0-based line index in the vertex view
+    };
+    std::vector<Suspect> suspects;  // in vertex order
+};
+LocatorFindings CheckLocators(const std::vector<Locator>& locators);
+
+// "315 locators found", with a warning when there are none or some are
+// suspect, naming the first few of their lines as the user counts them
+// (from 1): "315 locators found; 2 with coordinates missing or not numbers,
+// on lines 1204, 2210".
+std::string FindingsText(const LocatorFindings& findings);
+
+}  // namespace orvinel
