@@ -15,7 +15,9 @@ DocumentViews::DocumentViews()
 {
     log.Present({.font = TextViewFont(8)});
     vertex.Present({.font = TextViewFont(8), .lineNumbers = true});
-    code.Present({.font = TextViewFont(8), .lineNumbers = true, .cCode = true});
+    // A tab as wide as four characters: the assignments' values stay in
+    // sight at the window's smallest size.
+    code.Present({.font = TextViewFont(8), .lineNumbers = true, .cCode = true, .tabWidth = 4});
     code.SetCapacity(CodeCapacityFor(vertex.Capacity()));
     doku.Present({.font = TextViewFont(9), .wordWrap = true});
 }

@@ -9,7 +9,8 @@ namespace orvinel {
 // The four text views of the window, each made and presented as the window
 // shows it: the log, vertex and code views in an 8 point typewriter font
 // without word wrap, the vertex and code views with line numbers, the code
-// view coloured as C, the help view in 9 point with word wrap.
+// view coloured as C with tabs four columns wide, the help view in 9 point
+// with word wrap.
 //
 // A load of the vertex view is no undoable step: keeping the replaced dump
 // and the loaded one in the undo history would take the memory a large dump

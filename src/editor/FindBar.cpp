@@ -102,6 +102,8 @@ FindBar::FindBar(ErrorReport& report, QWidget* parent)
     options->addWidget(messageLabel_, 1);
     grid->addLayout(options, 2, 0, 1, 5);
     grid->setColumnStretch(1, 1);
+    // The bar as a whole takes the keys into what to find.
+    setFocusProxy(findField_);
     // Tab goes from what to find to what to put instead.
     setTabOrder(findField_, replaceField_);
     setTabOrder(replaceField_, nextButton_);

@@ -104,8 +104,9 @@ ScintillaTextView::ScintillaTextView(UndoPolicy undo) : editor_(new ScintillaEdi
                          OnModified(type);
                      });
     caretPeriod_ = editor_->SendScintilla(QsciScintillaBase::SCI_GETCARETPERIOD);
-    QObject::connect(editor_, &QsciScintilla::cursorPositionChanged, this, [this](int line, int) {
+    QObject::connect(editor_, &QsciScintilla::cursorPositionChanged, this, [this](int line, int index) {
         UpdateCaretBlink();
+        emit caretMoved(line, index);
         if (line != lastCaretLine_) {
             lastCaretLine_ = line;
             emit caretLineChanged(line);
@@ -194,6 +195,7 @@ void ScintillaTextView::Present(const Presentation& presentation)
         lineNumbers_ = true;
         UpdateLineNumberMargin();
     }
+    e.setTabWidth(presentation.tabWidth);
     const bool wrap = presentation.wordWrap;
     e.setWrapMode(wrap ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
     e.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -295,6 +297,14 @@ int ScintillaTextView::CaretLine() const
     int index = 0;
     editor_->getCursorPosition(&line, &index);
     return line;
+}
+
+std::pair<int, int> ScintillaTextView::CaretPosition() const
+{
+    int line = 0;
+    int index = 0;
+    editor_->getCursorPosition(&line, &index);
+    return {line, index};
 }
 
 void ScintillaTextView::GoToLine(int line, bool select)

@@ -38,6 +38,7 @@ public:
         bool wordWrap = false;
         bool lineNumbers = false;  // in a margin that grows with the digits
         bool cCode = false;        // coloured as C
+        int tabWidth = 8;          // columns a tab is shown as; the bytes stay
     };
     // Whether the program's own replacements of the whole text (a load, a
     // rebuild) can be undone by the user, as one step each. Lines added at
@@ -62,6 +63,8 @@ public:
 
     // The line the caret stands on.
     int CaretLine() const;
+    // The caret's line and its character in the line, from 0.
+    std::pair<int, int> CaretPosition() const;
     // Puts the caret on the line (selecting it when select is set) and
     // scrolls it into view.
     void GoToLine(int line, bool select);
@@ -75,6 +78,8 @@ public:
 
 signals:
     void caretLineChanged(int line);
+    // The caret moved: its line and its character in the line, from 0.
+    void caretMoved(int line, int index);
     void focusReceived();
     // The text changed, so what can be undone or redone may have changed.
     void historyChanged();

@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -197,6 +198,17 @@ void TMainForm::CreateActions()
     a4CloseFind->setEnabled(false);  // only while the bar is open
     a4LocatorMap = command("a4LocatorMap", "Locator &map", QKeySequence(Qt::CTRL | Qt::Key_K),
                            &TMainForm::a4LocatorMapExecute);
+    a4FocusNextView = command("a4FocusNextView", "Next &pane", QKeySequence(Qt::Key_F6),
+                              &TMainForm::a4FocusNextViewExecute);
+    a4FocusPreviousView = command("a4FocusPreviousView", "Previous pa&ne", QKeySequence(Qt::SHIFT | Qt::Key_F6),
+                                  &TMainForm::a4FocusPreviousViewExecute);
+    a4NextSuspectLocator = command("a4NextSuspectLocator", "Next suspect &locator", QKeySequence(Qt::Key_F8),
+                                   &TMainForm::a4NextSuspectLocatorExecute);
+    a4PreviousSuspectLocator = command("a4PreviousSuspectLocator", "Previous suspect l&ocator",
+                                       QKeySequence(Qt::SHIFT | Qt::Key_F8),
+                                       &TMainForm::a4PreviousSuspectLocatorExecute);
+    SetHint(a4NextSuspectLocator, "Next suspect locator|Show the next locator whose coordinates are missing or are "
+                                  "not numbers");
     SetHint(a4Find, "Find|Find text in the view that last had the focus");
     SetHint(a4Replace, "Replace|Replace text in the view that last had the focus");
     SetHint(a4LocatorMap, "Locator map|Show every locator of the vertex view as a numbered point");
@@ -229,6 +241,9 @@ void TMainForm::CreateMenus()
     Edit1->addAction(a4Replace);
     Edit1->addAction(a4FindNext);
     Edit1->addAction(a4FindPrevious);
+    Edit1->addSeparator();
+    Edit1->addAction(a4NextSuspectLocator);
+    Edit1->addAction(a4PreviousSuspectLocator);
 
     QMenu* mi4Fenster = menuBar()->addMenu("&Window");
     mi4Fenster->setObjectName("mi4Fenster");
@@ -236,6 +251,9 @@ void TMainForm::CreateMenus()
     mi4Fenster->addAction(a4MinSize);
     mi4Fenster->addSeparator();
     mi4Fenster->addAction(a4LocatorMap);
+    mi4Fenster->addSeparator();
+    mi4Fenster->addAction(a4FocusNextView);
+    mi4Fenster->addAction(a4FocusPreviousView);
     SetHint(mi4Fenster->menuAction(), QString::fromUtf8("Einstellen der Größe des Programmfensters und von "
                                                         "Einzelnen Fensterelementen"));
 }
@@ -319,7 +337,26 @@ void TMainForm::CreatePages()
     Splitter1->setHandleWidth(kSplitterWidth);
     Splitter1->setChildrenCollapsible(false);
     Splitter1->addWidget(view(m4vertex, "m4vertex"));
-    Splitter1->addWidget(view(m4Code, "m4Code"));
+    // Above the code view, a line that says when its code is not that of
+    // the vertex view.
+    p4StaleCode = new QLabel;
+    p4StaleCode->setObjectName("p4StaleCode");
+    p4StaleCode->setContentsMargins(4, 2, 4, 2);
+    p4StaleCode->setAutoFillBackground(true);
+    QPalette notice = p4StaleCode->palette();
+    notice.setColor(QPalette::Window, QColor(0xff, 0xf1, 0xc4));
+    notice.setColor(QPalette::WindowText, Qt::black);
+    p4StaleCode->setPalette(notice);
+    p4StaleCode->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    p4StaleCode->hide();
+    auto* codeSide = new QWidget;
+    codeSide->setObjectName("p4CodeSide");
+    auto* codeColumn = new QVBoxLayout(codeSide);
+    codeColumn->setContentsMargins(0, 0, 0, 0);
+    codeColumn->setSpacing(0);
+    codeColumn->addWidget(p4StaleCode);
+    codeColumn->addWidget(view(m4Code, "m4Code"), 1);
+    Splitter1->addWidget(codeSide);
     Splitter1->setStretchFactor(1, 1);
     Splitter1->setSizes({308, 308});
     QWidget* ts4Files = filledPage(Splitter1);
@@ -362,8 +399,15 @@ void TMainForm::ConnectViews()
     for (ScintillaTextView* view : {&m4Log, &m4vertex, &m4Code, &m4Doku}) {
         connect(view, &ScintillaTextView::focusReceived, this, [this, view] {
             lastFocusedView_ = view;
+            if (view == &m4vertex || view == &m4Code)
+                lastFilesPageView_ = view;
             findBar_->SetTarget(view);
             UpdateUndoActions();
+            UpdateStatusPanel();
+        });
+        connect(view, &ScintillaTextView::caretMoved, this, [this, view] {
+            if (view == &CurrentView())
+                UpdateStatusPanel();
         });
         connect(view, &ScintillaTextView::historyChanged, this, [this, view] {
             if (view == &CurrentView())
@@ -375,6 +419,7 @@ void TMainForm::ConnectViews()
     m4vertex.SetOnChange([this] {
         if (map_)
             map_->VerticesChanged();
+        UpdateCodeNotice();
     });
     connect(&m4vertex, &ScintillaTextView::caretLineChanged, this, [this](int line) {
         if (map_)
@@ -392,6 +437,10 @@ void TMainForm::CreateStatusBar()
     StatusPanel0->setObjectName("StatusPanel0");
     StatusPanel0->setMinimumWidth(50);
     statusBar()->addWidget(StatusPanel0, 1);
+    StatusPanel1 = new QLabel;
+    StatusPanel1->setObjectName("StatusPanel1");
+    StatusPanel1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusBar()->addWidget(StatusPanel1, 1);
     statusBar()->setFixedHeight(19);
 }
 
@@ -426,18 +475,82 @@ void TMainForm::ShowPage(int position)
     FocusPage(position);
 }
 
-// A page shown by a command or a tab takes the keyboard into its first view.
+// A page shown by a command or a tab takes the keyboard into its view, on
+// the page of two views into the one last worked in (the vertex view at
+// first).
 void TMainForm::FocusPage(int position)
 {
-    ScintillaTextView* const firstViews[] = {&m4Log, &m4vertex, &m4Doku};
+    ScintillaTextView* const filesView = codeFocusPending_ ? &m4Code
+                                         : lastFilesPageView_ ? lastFilesPageView_
+                                                              : &m4vertex;
+    ScintillaTextView* const views[] = {&m4Log, filesView, &m4Doku};
     if (position >= 0 && position < kPageCount)
-        firstViews[position]->Widget()->setFocus(Qt::TabFocusReason);
+        views[position]->Widget()->setFocus(Qt::TabFocusReason);
+    if (position == 1)
+        codeFocusPending_ = false;
+}
+
+// F6 and Shift+F6 go round the views of the shown page and the find bar
+// when it is open: Tab types a tab into a view, so it cannot.
+QList<QWidget*> TMainForm::FocusCycle() const
+{
+    QList<QWidget*> cycle;
+    switch (ActivePageIndex()) {
+    case 0:
+        cycle = {m4Log.Widget()};
+        break;
+    case 1:
+        cycle = {m4vertex.Widget(), m4Code.Widget()};
+        break;
+    case 2:
+        cycle = {m4Doku.Widget()};
+        break;
+    default:
+        break;
+    }
+    if (findBar_->isVisible())
+        cycle << findBar_;
+    return cycle;
+}
+
+void TMainForm::MoveFocus(int step)
+{
+    const QList<QWidget*> cycle = FocusCycle();
+    if (cycle.isEmpty())
+        return;
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < cycle.size(); ++i)
+        if (cycle[i] == QApplication::focusWidget() || cycle[i]->isAncestorOf(QApplication::focusWidget()))
+            at = i;
+    cycle[(at + step + cycle.size()) % cycle.size()]->setFocus(Qt::TabFocusReason);
 }
 
 // The view that last had the focus; the log view before any had.
 ScintillaTextView& TMainForm::CurrentView() const
 {
     return lastFocusedView_ ? *lastFocusedView_ : m4Log;
+}
+
+// The code view shows, above it, when its code is not that of the vertex
+// view; it is checked after every change of the vertex view and every
+// command, a comparison of two numbers.
+void TMainForm::UpdateCodeNotice()
+{
+    const std::string notice = StaleCodeNotice(*ws_);
+    p4StaleCode->setText(QString::fromLocal8Bit(notice));
+    p4StaleCode->setVisible(!notice.empty());
+}
+
+// Beside the hints: where the caret stands in the view worked in, and what
+// the last Generate or Update found.
+void TMainForm::UpdateStatusPanel()
+{
+    ScintillaTextView& view = CurrentView();
+    const auto [line, index] = view.CaretPosition();
+    QString text = QStringLiteral("Ln %1, Col %2").arg(line + 1).arg(index + 1);
+    if (ws_ && ws_->findings)
+        text += QStringLiteral("    ") + QString::fromLocal8Bit(FindingsText(*ws_->findings));
+    StatusPanel1->setText(text);
 }
 
 // Undo and Redo act on the view last worked in, and are greyed out when it
@@ -449,13 +562,29 @@ void TMainForm::UpdateUndoActions()
 }
 
 // A command runs to its end or to its first error, which the error report
-// shows; meanwhile the pointer says the window is busy.
+// shows; meanwhile the pointer says the window is busy. Afterwards the code
+// view's notice and the status panel show what the command left. Returns
+// whether it ran without error.
 template <class Fn>
-void TMainForm::RunCommand(Fn&& command)
+bool TMainForm::RunCommand(Fn&& command)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    RunReported(ws_->Report, std::forward<Fn>(command));
+    const bool done = RunReported(ws_->Report, std::forward<Fn>(command));
     QApplication::restoreOverrideCursor();
+    UpdateCodeNotice();
+    UpdateStatusPanel();
+    return done;
+}
+
+// After the code was rebuilt, the keys go where the work goes on.
+void TMainForm::FocusCodeAfterRebuild()
+{
+    // On another page, the code view gets the keys once its page is shown
+    // (a hidden view given the focus would take the keys unseen).
+    if (ActivePageIndex() == 1)
+        m4Code.Widget()->setFocus(Qt::OtherFocusReason);
+    else
+        codeFocusPending_ = true;
 }
 
 void TMainForm::a4ExitExecute()
@@ -479,12 +608,14 @@ void TMainForm::a4MinSizeExecute()
 
 void TMainForm::a4GenerateCodeFileExecute()
 {
-    RunCommand([this] { orvinel::a4GenerateCodeFileExecute(*ws_); });
+    if (RunCommand([this] { orvinel::a4GenerateCodeFileExecute(*ws_); }))
+        FocusCodeAfterRebuild();
 }
 
 void TMainForm::a4UpdateCodeExecute()
 {
-    RunCommand([this] { orvinel::a4UpdateCodeExecute(*ws_); });
+    if (RunCommand([this] { orvinel::a4UpdateCodeExecute(*ws_); }))
+        FocusCodeAfterRebuild();
 }
 
 void TMainForm::a4LoadVertexFileExecute()
@@ -536,6 +667,47 @@ void TMainForm::a4FindPreviousExecute()
 void TMainForm::a4CloseFindExecute()
 {
     findBar_->Close();
+}
+
+void TMainForm::a4FocusNextViewExecute()
+{
+    MoveFocus(1);
+}
+
+void TMainForm::a4FocusPreviousViewExecute()
+{
+    MoveFocus(-1);
+}
+
+void TMainForm::a4NextSuspectLocatorExecute()
+{
+    GoToSuspectLocator(true);
+}
+
+void TMainForm::a4PreviousSuspectLocatorExecute()
+{
+    GoToSuspectLocator(false);
+}
+
+// F8 and Shift+F8 step through the locators the last Generate or Update
+// found suspect, from the caret in the vertex view on, round the end.
+void TMainForm::GoToSuspectLocator(bool forward)
+{
+    if (!ws_->findings || ws_->findings->suspects.empty()) {
+        StatusPanel0->setText("No suspect locators: their coordinates are all numbers");
+        return;
+    }
+    const auto& suspects = ws_->findings->suspects;
+    const int caret = m4vertex.CaretLine();
+    const auto after = std::upper_bound(suspects.begin(), suspects.end(), caret,
+                                        [](int line, const auto& s) { return line < s.coordinateLine; });
+    const auto before = std::lower_bound(suspects.begin(), suspects.end(), caret,
+                                         [](const auto& s, int line) { return s.coordinateLine < line; });
+    const auto& target = forward ? (after == suspects.end() ? suspects.front() : *after)
+                                 : (before == suspects.begin() ? suspects.back() : *std::prev(before));
+    ShowPage(1);
+    m4vertex.GoToLine(target.coordinateLine, false);
+    m4vertex.Widget()->setFocus(Qt::OtherFocusReason);
 }
 
 void TMainForm::a4LocatorMapExecute()

@@ -74,6 +74,10 @@ public slots:
     void a4FindPreviousExecute();
     void a4CloseFindExecute();
     void a4LocatorMapExecute();
+    void a4FocusNextViewExecute();
+    void a4FocusPreviousViewExecute();
+    void a4NextSuspectLocatorExecute();
+    void a4PreviousSuspectLocatorExecute();
 
 protected:
     bool event(QEvent* e) override;
@@ -91,10 +95,16 @@ private:
     void ConnectViews();
     void CreateLocatorMap();
     template <class Fn>
-    void RunCommand(Fn&& command);
+    bool RunCommand(Fn&& command);
     void FocusPage(int position);
     ScintillaTextView& CurrentView() const;
     void UpdateUndoActions();
+    QList<QWidget*> FocusCycle() const;
+    void MoveFocus(int step);
+    void FocusCodeAfterRebuild();
+    void GoToSuspectLocator(bool forward);
+    void UpdateCodeNotice();
+    void UpdateStatusPanel();
     void FormCreate();
     void FormShow();
     void FormResize();
@@ -117,9 +127,13 @@ private:
     QTabWidget* PageControl = nullptr;
     QSplitter* Splitter1 = nullptr;
     QLabel* StatusPanel0 = nullptr;
+    QLabel* StatusPanel1 = nullptr;  // the caret's place, and what the last scan found
+    QLabel* p4StaleCode = nullptr;   // above the code view while its code is stale
     FindBar* findBar_ = nullptr;
     LocatorMapWindow* map_ = nullptr;
     ScintillaTextView* lastFocusedView_ = nullptr;
+    ScintillaTextView* lastFilesPageView_ = nullptr;  // of the vertex and code views
+    bool codeFocusPending_ = false;  // rebuilt on another page: the code view is next
 
     // The commands, in the order of the command list.
     QAction* a4Exit = nullptr;
@@ -144,6 +158,10 @@ private:
     QAction* a4FindPrevious = nullptr;
     QAction* a4CloseFind = nullptr;
     QAction* a4LocatorMap = nullptr;
+    QAction* a4FocusNextView = nullptr;
+    QAction* a4FocusPreviousView = nullptr;
+    QAction* a4NextSuspectLocator = nullptr;
+    QAction* a4PreviousSuspectLocator = nullptr;
 
     WindowPlacement* placement_;
     bool hintsConnected_ = false;

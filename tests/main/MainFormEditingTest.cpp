@@ -289,7 +289,7 @@ TEST_F(MainFormEditingTest, ADroppedFolderIsRefusedWithAWord)
     EXPECT_EQ(Documents().m4vertex.Text(), "");
 }
 
-TEST_F(MainFormEditingTest, PageCommandsPutTheFocusIntoThePagesFirstView)
+TEST_F(MainFormEditingTest, PageCommandsPutTheFocusIntoThePagesView)
 {
     Start();
     FocusOn(View("m4Log"));
@@ -302,9 +302,78 @@ TEST_F(MainFormEditingTest, PageCommandsPutTheFocusIntoThePagesFirstView)
     Part<QTabWidget>("PageControl")->tabBar()->setCurrentIndex(1);  // as a click on the tab would
     EXPECT_EQ(QApplication::focusWidget(), View("m4vertex"));
     FocusOn(View("m4Code"));
+    Press(Qt::CTRL | Qt::Key_1);
+    Press(Qt::CTRL | Qt::Key_2);  // back into the view last worked in
+    EXPECT_EQ(QApplication::focusWidget(), View("m4Code"));
+    FocusOn(View("m4vertex"));
     Press(Qt::CTRL | Qt::Key_2);  // the page already shown
     EXPECT_EQ(QApplication::focusWidget(), View("m4vertex"));
 }
+
+// The whole road by keyboard: F6 goes round the page's views and the find
+// bar, Generate and Update leave the keys in the code view.
+TEST_F(MainFormEditingTest, TheCodeViewIsReachedByKeyboard)
+{
+    StartWithCode();
+    EXPECT_EQ(QApplication::focusWidget(), View("m4Log"));  // Generate pressed on the Protocol page
+    Press(Qt::CTRL | Qt::Key_2);
+    EXPECT_EQ(QApplication::focusWidget(), View("m4Code"));
+    Press(Qt::Key_F6);
+    EXPECT_EQ(QApplication::focusWidget(), View("m4vertex"));
+    Press(Qt::Key_F6);
+    EXPECT_EQ(QApplication::focusWidget(), View("m4Code"));
+    Press(Qt::CTRL | Qt::Key_F);
+    Press(Qt::Key_F6);
+    EXPECT_EQ(QApplication::focusWidget(), View("m4vertex"));
+    Press(Qt::SHIFT | Qt::Key_F6);
+    EXPECT_EQ(QApplication::focusWidget(), Part<QLineEdit>("ed4Find"));
+    Press(Qt::SHIFT | Qt::Key_F6);
+    EXPECT_EQ(QApplication::focusWidget(), View("m4Code"));
+    Press(Qt::Key_Escape);
+
+    FocusOn(View("m4vertex"));
+    Press(Qt::CTRL | Qt::Key_G);
+    EXPECT_EQ(QApplication::focusWidget(), View("m4Code"));
+    FocusOn(View("m4vertex"));
+    Press(Qt::CTRL | Qt::SHIFT | Qt::Key_G);
+    EXPECT_EQ(QApplication::focusWidget(), View("m4Code"));
+    EXPECT_TRUE(report->messages.empty());
+}
+
+// A code view that does not match the vertex view says so above itself,
+// until Generate or Update; the status bar tells where the caret is and
+// what the scan found, and F8 steps through the suspect locators.
+TEST_F(MainFormEditingTest, StaleCodeAndTheScansFindingsAreShown)
+{
+    StartWithCode();
+    QLabel* notice = Part<QLabel>("p4StaleCode");
+    Press(Qt::CTRL | Qt::Key_2);
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_EQ(Part<QLabel>("StatusPanel1")->text(), "Ln 1, Col 1    4 locators found; 1 with coordinates missing "
+                                                   "or not numbers, on line 40");
+
+    const std::string other = ships.File("ship300.atg");
+    test::WriteFile(other, test::ReadFile(ORVINEL_TEST_DATA "gunboat.atg"));
+    openDialog->answers = {other};
+    Press(Qt::CTRL | Qt::Key_L);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), "Code from gunboat.atg (4 locators); the vertex view holds ship300.atg: Ctrl+G "
+                              "generates, Ctrl+Shift+G updates and keeps your edits.");
+    Press(Qt::CTRL | Qt::SHIFT | Qt::Key_G);
+    EXPECT_FALSE(notice->isVisible());
+    FocusOn(View("m4vertex"));
+    Type("x");
+    EXPECT_TRUE(notice->isVisible());
+    Press(Qt::CTRL | Qt::Key_Z);
+    Press(Qt::CTRL | Qt::Key_G);
+    EXPECT_FALSE(notice->isVisible());
+
+    Press(Qt::Key_F8);
+    EXPECT_EQ(QApplication::focusWidget(), View("m4vertex"));
+    EXPECT_EQ(Editor("m4vertex").CaretLine(), 39);
+    EXPECT_EQ(Part<QLabel>("StatusPanel1")->text().left(13), "Ln 40, Col 1 ");
+}
+
 
 // A click on a point of the locator map shows that locator in the vertex
 // view and its first assignment in the code view.
