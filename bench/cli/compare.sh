@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
-# orvinel-walk against a straightforward awk script that does the same job
-# and against wc -l (reading the dump is the floor), whole processes side by
+# orvinel-walk against copying its dump with cat, whole processes side by
 # side in one hyperfine run on the bench's 100,000-locator dump (about
-# 18.5 MB), and orvinel-walk's peak memory per dump byte.
+# 18.5 MB), and orvinel-walk's peak memory per dump byte:
+#
+#   orvinel-walk --force       against  cat dump > file && sync file   at most 2 times
+#     (the code file is replaced all or nothing, which includes waiting
+#     until it is on the disk: the floor is the durable copy)
+#   orvinel-walk -o - > file   against  cat dump > file                at most 2.5 times
+#   peak memory                                                        at most 3 bytes per dump byte
+#
+# The awk script that does the same job is timed beside them, for reference.
+# Ratios are of medians. Exit status 1 when a target is missed.
 #
 # Needs hyperfine (apt-get install hyperfine) and a Release build:
-#   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release
+#   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DORVINEL_TESTS=OFF
 #   cmake --build build-release --target orvinel-walk
 #   bench/cli/compare.sh [BUILD_DIR]        (RUNS=n for more or fewer runs)
 set -euo pipefail
@@ -20,40 +28,45 @@ trap 'rm -rf "$work"' EXIT
 awk -f "$here/make-dump.awk" > "$work/ship.atg"
 size=$(stat -c %s "$work/ship.atg")
 
-# The awk script does the same job: the same bytes on this dump and on the
+# All three write the same code: on this dump and, for the awk script, on the
 # golden one.
 "$walk" -q "$work/ship.atg"
-awk -f "$here/walk.awk" "$work/ship.atg" > "$work/awk.c"
-cmp "$work/ship.c" "$work/awk.c"
+"$walk" -q -o - "$work/ship.atg" | cmp - "$work/ship.c"
+awk -f "$here/walk.awk" "$work/ship.atg" | cmp - "$work/ship.c"
 awk -f "$here/walk.awk" "$root/tests/data/gunboat.atg" | cmp - "$root/tests/data/gunboat.c"
 echo "dump: $size bytes; orvinel-walk and walk.awk write the same $(stat -c %s "$work/ship.c") bytes"
 
-# Each writes its code file, as a user would have it. orvinel-walk's file is
-# replaced all or nothing, which includes waiting until it is on the disk;
-# "-o - >" shows the same work without that wait.
 hyperfine --warmup 3 --runs "${RUNS:-20}" --export-csv "$work/times.csv" \
-    -n orvinel-walk "'$walk' -q --force '$work/ship.atg'" \
+    -n "orvinel-walk --force" "'$walk' -q --force '$work/ship.atg'" \
+    -n "cat + sync" "cat '$work/ship.atg' > '$work/copy.atg' && sync '$work/copy.atg'" \
     -n "orvinel-walk -o -" "'$walk' -q -o - '$work/ship.atg' > '$work/out.c'" \
-    -n walk.awk "awk -f '$here/walk.awk' '$work/ship.atg' > '$work/awk.c'" \
-    -n "wc -l" "wc -l '$work/ship.atg'"
+    -n "cat" "cat '$work/ship.atg' > '$work/copy.atg'" \
+    -n "walk.awk" "awk -f '$here/walk.awk' '$work/ship.atg' > '$work/awk.c'"
 
-# Peak resident memory: the smallest of five runs, as hyperfine's times are
-# means.
+# Peak resident memory: the smallest of five runs.
 peak=$(for _ in 1 2 3 4 5; do
     /usr/bin/time -f %M "$walk" -q --force "$work/ship.atg" 2>&1 > /dev/null
 done | sort -n | head -1)
 
+# hyperfine's columns: command, mean, stddev, median, user, system, min, max.
 awk -F, -v peak="$peak" -v size="$size" '
-NR > 1 { name[NR - 1] = $1; wall[$1] = $2 * 1000; cpu[$1] = ($5 + $6) * 1000 }
+function verdict(ok) { if (!ok) missed = 1; return ok ? "met" : "MISSED" }
+NR > 1 {
+    name[NR - 1] = $1; median[$1] = $4 * 1000; sd[$1] = $3 * 1000
+    low[$1] = $7 * 1000; high[$1] = $8 * 1000; cpu[$1] = ($5 + $6) * 1000
+}
 END {
-    w = "orvinel-walk"; a = "walk.awk"; c = "wc -l"
-    printf "\n%-18s %10s %12s\n", "", "wall ms", "user+sys ms"
-    for (i = 1; i <= 4; i++)
-        printf "%-18s %10.1f %12.1f\n", name[i], wall[name[i]], cpu[name[i]]
-    printf "\nawk / orvinel-walk:   %5.1f times (wall), %5.1f (cpu)   target: at least 10\n",
-        wall[a] / wall[w], cpu[a] / cpu[w]
-    printf "orvinel-walk / wc -l: %5.1f times (wall), %5.1f (cpu)   target: at most 6\n",
-        wall[w] / wall[c], cpu[w] / cpu[c]
-    printf "peak memory: %.1f MB, %.2f bytes per dump byte           target: at most 3\n",
-        peak / 1024, peak * 1024 / size
+    printf "\n%-22s %10s %8s %17s %12s\n", "", "median ms", "sd ms", "min - max ms", "user+sys ms"
+    for (i = 1; i <= 5; i++) {
+        n = name[i]
+        printf "%-22s %10.1f %8.1f %8.1f - %6.1f %12.1f\n", n, median[n], sd[n], low[n], high[n], cpu[n]
+    }
+    forced = median["orvinel-walk --force"] / median["cat + sync"]
+    piped = median["orvinel-walk -o -"] / median["cat"]
+    bytes = peak * 1024 / size
+    printf "\norvinel-walk --force / cat + sync: %5.2f times   target: at most 2     %s\n", forced, verdict(forced <= 2)
+    printf "orvinel-walk -o - / cat:           %5.2f times   target: at most 2.5   %s\n", piped, verdict(piped <= 2.5)
+    printf "peak memory: %.1f MB, %.2f bytes per dump byte    target: at most 3     %s\n", peak / 1024, bytes, verdict(bytes <= 3)
+    printf "walk.awk / orvinel-walk -o -:      %5.1f times   (for reference)\n", median["walk.awk"] / median["orvinel-walk -o -"]
+    exit missed + 0
 }' "$work/times.csv"

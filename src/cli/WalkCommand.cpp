@@ -9,7 +9,13 @@
 #include "walk/LocatorScan.h"
 #include "walk/WalkCode.h"
 
+#include <QCommandLineParser>
+#include <QStringList>
+
+#include <algorithm>
+#include <cctype>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 
 namespace orvinel {
@@ -33,6 +39,108 @@ WalkCommandLine Only(WalkCommandLine::Action action)
     WalkCommandLine line;
     line.action = action;
     return line;
+}
+
+// The options, each declared once: the parser takes them from here, --help
+// lists them in this order, and each row says what its option does.
+struct OptionRow {
+    QCommandLineOption option;
+    // Help or Version: the option shows that, and nothing runs.
+    WalkCommandLine::Action action = WalkCommandLine::Action::Run;
+    // For a flag: the member of WalkOptions that it sets.
+    bool WalkOptions::*flag = nullptr;
+};
+
+const std::vector<OptionRow>& OptionRows()
+{
+    using Action = WalkCommandLine::Action;
+    static const std::vector<OptionRow> rows = {
+        {{{"o", "output"}, "write the code to FILE (one dump only); - is standard output", "FILE"}},
+        {{{"f", "force"}, "replace existing code files, all or nothing"}, Action::Run, &WalkOptions::force},
+        {{{"q", "quiet"}, "no line per dump; errors still show"}, Action::Run, &WalkOptions::quiet},
+        {{{"h", "help"}, "show this help and exit"}, Action::Help},
+        {{"version", "show the version and exit"}, Action::Version},
+    };
+    return rows;
+}
+
+// The row of an option name that the parser found.
+const OptionRow& RowOf(const QString& name)
+{
+    const auto& rows = OptionRows();
+    const auto row =
+        std::find_if(rows.begin(), rows.end(), [&](const OptionRow& r) { return r.option.names().contains(name); });
+    if (row == rows.end())
+        throw std::logic_error("no option " + name.toStdString());
+    return *row;
+}
+
+// The one option that takes a value: the code file.
+const OptionRow& OutputRow()
+{
+    return RowOf("output");
+}
+
+// The arguments go through the parser as Latin-1, one character per byte,
+// so that file names come back byte for byte whatever their encoding.
+QString Characters(std::string_view bytes)
+{
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+std::string Bytes(const QString& characters)
+{
+    return characters.toLatin1().toStdString();
+}
+
+// An option name as it was typed: the parser gives names without their
+// dashes, and a name of one letter came as a short option unless an
+// argument before "--" spells it long (--x or --x=...).
+std::string Spelled(const QString& name, const std::vector<std::string>& args)
+{
+    const std::string bare = Bytes(name);
+    if (bare.size() > 1)
+        return "--" + bare;
+    const auto end = std::find(args.begin(), args.end(), "--");
+    const bool typedLong = std::any_of(args.begin(), end, [&](const std::string& arg) {
+        return arg == "--" + bare || arg.starts_with("--" + bare + "=");
+    });
+    return (typedLong ? "--" : "-") + bare;
+}
+
+// A message of the parser in the program's own form: no capital at the
+// start, no full stop at the end.
+std::string OwnWords(const QString& message)
+{
+    std::string words = Bytes(message.trimmed());
+    if (words.ends_with('.'))
+        words.pop_back();
+    if (!words.empty())
+        words[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(words[0])));
+    return words;
+}
+
+// lead, then the words of text in lines of at most 79 characters, the
+// lines after the first indented as far as lead is long.
+std::string Wrapped(const std::string& lead, std::string_view text)
+{
+    constexpr std::size_t kMostColumns = 79;
+    std::string lines;
+    std::string line = lead;
+    bool bare = true;  // no word on the line yet
+    for (std::size_t from = 0; from < text.size();) {
+        const std::size_t end = std::min(text.find(' ', from), text.size());
+        const std::string_view word = text.substr(from, end - from);
+        from = end + 1;
+        if (!bare && line.size() + 1 + word.size() > kMostColumns) {
+            lines += line + '\n';
+            line.assign(lead.size(), ' ');
+            bare = true;
+        }
+        line.append(bare ? "" : " ").append(word);
+        bare = false;
+    }
+    return lines + line + '\n';
 }
 
 // How a dump or code file is named in messages.
@@ -135,94 +243,89 @@ void WalkDump(const std::string& dump, const WalkOptions& options, WalkConsole& 
 WalkCommandLine ParseWalkCommandLine(const std::vector<std::string>& args)
 {
     using Action = WalkCommandLine::Action;
+    QCommandLineParser parser;
+    for (const OptionRow& row : OptionRows())
+        parser.addOption(row.option);
+    // Grouped short options (-qf) and options after dumps, as documented;
+    // both are the parser's defaults too.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+    QStringList arguments{Characters(kProgram)};
+    for (const std::string& arg : args)
+        arguments.append(Characters(arg));
+    const bool parsed = parser.parse(arguments);
+    const QStringList found = parser.optionNames();  // in the order given
+
+    // The help or the version, whichever comes first, whatever else is wrong.
+    for (const QString& name : found)
+        if (const Action action = RowOf(name).action; action != Action::Run)
+            return Only(action);
+
+    if (const QStringList unknown = parser.unknownOptionNames(); !unknown.isEmpty())
+        return UsageError("unknown option '" + Spelled(unknown.first(), args) + "'");
+    // Each -o or --output in turn with the value the parser took for it;
+    // one at the end has none.
+    const QStringList outputs = parser.values(OutputRow().option);
+    qsizetype given = 0;
+    for (const QString& name : found) {
+        if (&RowOf(name) != &OutputRow())
+            continue;
+        if (given >= outputs.size() || outputs[given].isEmpty())
+            return UsageError(Spelled(name, args) + " needs a file name");
+        ++given;
+    }
+    if (given > 1)
+        return UsageError("only one output may be given");
+    // Whatever else the parser refused, such as a value for a flag
+    // (--force=yes), in its own words.
+    if (!parsed)
+        return UsageError(OwnWords(parser.errorText()));
+
     WalkCommandLine line;
     WalkOptions& options = line.options;
-    bool optionsEnd = false;
-    bool outputGiven = false;
-    const auto setOutput = [&](std::string name) {
-        if (outputGiven)
-            return false;
-        outputGiven = true;
-        options.output = std::move(name);
-        return true;
-    };
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (optionsEnd || arg == kStandardStream || !arg.starts_with('-')) {
-            options.dumps.push_back(arg);
-        } else if (arg == "--") {
-            optionsEnd = true;
-        } else if (arg == "--help") {
-            return Only(Action::Help);
-        } else if (arg == "--version") {
-            return Only(Action::Version);
-        } else if (arg == "--force") {
-            options.force = true;
-        } else if (arg == "--quiet") {
-            options.quiet = true;
-        } else if (arg == "--output" || arg.starts_with("--output=")) {
-            std::string name;
-            if (arg != "--output")
-                name = arg.substr(9);
-            else if (i + 1 < args.size())
-                name = args[++i];
-            if (name.empty())
-                return UsageError("--output needs a file name");
-            if (!setOutput(std::move(name)))
-                return UsageError("only one output may be given");
-        } else if (arg.starts_with("--")) {
-            return UsageError("unknown option '" + arg + "'");
-        } else {
-            // Short options, which may be grouped (-qf); -o takes the rest of
-            // the argument or the next one.
-            for (std::size_t c = 1; c < arg.size(); ++c) {
-                const char letter = arg[c];
-                if (letter == 'h')
-                    return Only(Action::Help);
-                if (letter == 'f') {
-                    options.force = true;
-                } else if (letter == 'q') {
-                    options.quiet = true;
-                } else if (letter == 'o') {
-                    std::string name = arg.substr(c + 1);
-                    if (name.empty() && i + 1 < args.size())
-                        name = args[++i];
-                    if (name.empty())
-                        return UsageError("-o needs a file name");
-                    if (!setOutput(std::move(name)))
-                        return UsageError("only one output may be given");
-                    break;
-                } else {
-                    return UsageError("unknown option '-" + std::string(1, letter) + "'");
-                }
-            }
-        }
-    }
+    for (const OptionRow& row : OptionRows())
+        if (row.flag && parser.isSet(row.option))
+            options.*row.flag = true;
+    if (given == 1)
+        options.output = Bytes(outputs.first());
+    for (const QString& dump : parser.positionalArguments())
+        options.dumps.push_back(Bytes(dump));
     if (options.dumps.empty())
         return UsageError("no dump given");
-    if (outputGiven && options.dumps.size() > 1)
+    if (given == 1 && options.dumps.size() > 1)
         return UsageError("-o takes one dump only");
     return line;
 }
 
 std::string WalkHelpText()
 {
-    return "Usage: orvinel-walk [options] DUMP...\n"
-           "Writes the walk code of each vertex dump beside it, under the dump's name\n"
-           "with the extension .c: ship.atg gives ship.c. A DUMP of - reads standard\n"
-           "input and writes its code to standard output.\n"
-           "\n"
-           "Options:\n"
-           "  -o FILE, --output FILE  write the code to FILE (one dump only); - is\n"
-           "                          standard output\n"
-           "  -f, --force             replace existing code files, all or nothing\n"
-           "  -q, --quiet             no line per dump; errors still show\n"
-           "  -h, --help              show this help and exit\n"
-           "      --version           show the version and exit\n"
-           "  --                      ends the options: what follows is a DUMP\n"
-           "\n"
-           "An existing code file is kept unless --force is given. Exit status: 0 when\n"
-           "every dump succeeded, 1 when any failed, 2 for a usage error.\n";
+    // Each option as it is typed, with its value: "-o FILE, --output FILE".
+    // One with a long name only lines up with the long names of the others.
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (const OptionRow& row : OptionRows()) {
+        const QString value = row.option.valueName().isEmpty() ? QString() : " " + row.option.valueName();
+        QStringList spellings;
+        for (const QString& name : row.option.names())
+            spellings.append((name.size() == 1 ? "-" : "--") + name + value);
+        const std::string indent = row.option.names().first().size() == 1 ? "" : "    ";
+        rows.emplace_back(indent + Bytes(spellings.join(", ")), Bytes(row.option.description()));
+    }
+    rows.emplace_back("--", "ends the options: what follows is a DUMP");
+    std::size_t width = 0;
+    for (const auto& row : rows)
+        width = std::max(width, row.first.size());
+
+    std::string text = "Usage: orvinel-walk [options] DUMP...\n"
+                       "Writes the walk code of each vertex dump beside it, under the dump's name\n"
+                       "with the extension .c: ship.atg gives ship.c. A DUMP of - reads standard\n"
+                       "input and writes its code to standard output.\n"
+                       "\n"
+                       "Options:\n";
+    for (const auto& [spelling, description] : rows)
+        text += Wrapped("  " + spelling + std::string(width + 2 - spelling.size(), ' '), description);
+    return text + "\n"
+                  "An existing code file is kept unless --force is given. Exit status: 0 when\n"
+                  "every dump succeeded, 1 when any failed, 2 for a usage error.\n";
 }
 
 std::string WalkVersionText()

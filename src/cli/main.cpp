@@ -1,6 +1,7 @@
 // orvinel-walk [options] DUMP...: the walk code of vertex dumps, without the
 // window. Reads no settings file and writes no log file.
 
+#include "LargePages.h"
 #include "StandardConsole.h"
 #include "WalkCommand.h"
 
@@ -26,5 +27,5 @@ int main(int argc, char** argv)
         break;
     }
     orvinel::StandardConsole console;
-    return orvinel::RunWalk(commandLine.options, console);
+    return orvinel::RunWithLargePages([&] { return orvinel::RunWalk(commandLine.options, console); });
 }

@@ -2,13 +2,9 @@
 
 #include "Error.h"
 #include "Files.h"
+#include "LineIndex.h"
 
 #include <algorithm>
-#include <bit>
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
 
 namespace orvinel {
 
@@ -28,71 +24,6 @@ bool HasOnlyCrLfBreaks(std::string_view text)
     for (std::size_t i = 1; i < size; ++i)
         wrong |= static_cast<unsigned char>((bytes[i] == '\n') != (bytes[i - 1] == '\r')) | (bytes[i] == '\0');
     return !wrong;
-}
-
-// The CR LF pairs in text, counted in passes of the same kind over 255
-// bytes at a time: a count per pass that fits a byte keeps the vector
-// instructions at their full width. The line index is then allocated once,
-// not grown a few dozen times.
-std::size_t CountLineBreaks(std::string_view text)
-{
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    std::size_t count = 0;
-    for (std::size_t from = 1; from < text.size(); from += 255) {
-        const std::size_t to = std::min(text.size(), from + 255);
-        unsigned char some = 0;
-        for (std::size_t i = from; i < to; ++i)
-            some += static_cast<unsigned char>((bytes[i] == '\n') & (bytes[i - 1] == '\r'));
-        count += some;
-    }
-    return count;
-}
-
-// Appends to starts the offset after every CR LF pair of text, in order.
-// On x86-64 the pairs of each 64 bytes are found as one bit mask with vector
-// compares, and the mask is unpacked without a branch per pair: on a dump of
-// short lines a search per line, or a branch per line, costs several times
-// more. Elsewhere, a search per line.
-void AppendLineStarts(std::string_view text, std::vector<std::uint32_t>& starts)
-{
-    // Allocated once, not grown a few dozen times; with room for a whole
-    // block's pairs past the last one, written and then cut.
-    starts.reserve(starts.size() + CountLineBreaks(text) + 64);
-    std::size_t at = 0;
-#if defined(__SSE2__) || defined(_M_X64)
-    // Bit k set where byte from + k is c, for the 64 bytes from there.
-    const auto bits = [&text](std::size_t from, char c) {
-        const __m128i wanted = _mm_set1_epi8(c);
-        std::uint64_t mask = 0;
-        for (int part = 0; part < 4; ++part) {
-            const auto* sixteen = reinterpret_cast<const __m128i*>(text.data() + from + 16 * part);
-            const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(sixteen), wanted));
-            mask |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(found)) << (16 * part);
-        }
-        return mask;
-    };
-    std::size_t count = starts.size();
-    starts.resize(starts.capacity());
-    std::uint64_t crBefore = 0;  // a CR in the last byte of the block before
-    for (; at + 64 <= text.size(); at += 64) {
-        const std::uint64_t cr = bits(at, '\r');
-        std::uint64_t pairs = bits(at, '\n') & (cr << 1 | crBefore);
-        crBefore = cr >> 63;
-        // Four at a time, each the start past a pair; a write when no pair
-        // is left lands on the next free entry, or in the room past the end.
-        while (pairs != 0)
-            for (int j = 0; j < 4; ++j) {
-                starts[count] = static_cast<std::uint32_t>(at + static_cast<std::size_t>(std::countr_zero(pairs)) + 1);
-                count += pairs != 0;
-                pairs &= pairs - 1;
-            }
-    }
-    starts.resize(count);
-    // The blocks' last byte may be the CR of a pair that ends in the rest.
-    at -= at > 0 ? 1 : 0;
-#endif
-    for (at = text.find(kLineBreak, at); at != text.npos; at = text.find(kLineBreak, at + 2))
-        starts.push_back(static_cast<std::uint32_t>(at + 2));
 }
 }  // namespace
 

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -104,6 +106,16 @@ TEST(WalkCommandLineTest, ReadsOptionsAndDumps)
         {{"-o", "out.c", "-o", "x.c", "a.atg"}, A::UsageError, {}, "", false, false, "only one output may be given"},
         {{"a.atg", "-o"}, A::UsageError, {}, "", false, false, "-o needs a file name"},
         {{"a.atg", "--output="}, A::UsageError, {}, "", false, false, "--output needs a file name"},
+        // Names of any bytes, UTF-8 or not, come through as they were given.
+        {{"-o", "\xfe\xff.c", "sch\xf6n.atg"}, A::Run, {"sch\xf6n.atg"}, "\xfe\xff.c", false, false, ""},
+        {{"-o", "x.c", "--", "--force"}, A::Run, {"--force"}, "x.c", false, false, ""},
+        // The help or the version, whichever comes first, whatever else is wrong.
+        {{"--bogus", "--help", "-o"}, A::Help, {}, "", false, false, ""},
+        {{"--version", "-h"}, A::Version, {}, "", false, false, ""},
+        {{"--x", "a.atg"}, A::UsageError, {}, "", false, false, "unknown option '--x'"},
+        {{"-o", "", "a.atg"}, A::UsageError, {}, "", false, false, "-o needs a file name"},
+        {{"-o", "x.c", "a.atg", "--output"}, A::UsageError, {}, "", false, false, "--output needs a file name"},
+        {{"--force=yes", "a.atg"}, A::UsageError, {}, "", false, false, "unexpected value after '--force'"},
     };
     for (const ParseCase& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -117,6 +129,68 @@ TEST(WalkCommandLineTest, ReadsOptionsAndDumps)
         EXPECT_EQ(line.options.force, c.force);
         EXPECT_EQ(line.options.quiet, c.quiet);
     }
+}
+
+// The options a text names: its words that start with a dash, but for a
+// lone "-".
+std::set<std::string> OptionsIn(const std::string& text)
+{
+    std::set<std::string> options;
+    std::string word;
+    for (const char c : text + ' ') {
+        if (c != ' ' && c != ',' && c != '"' && c != '`') {
+            word += c;
+            continue;
+        }
+        if (word.size() > 1 && word[0] == '-')
+            options.insert(word);
+        word.clear();
+    }
+    return options;
+}
+
+// Between the line that starts with from and the next that starts with to.
+std::vector<std::string> LinesBetween(const std::string& text, const std::string& from, const std::string& to)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    bool inside = false;
+    for (std::string line; std::getline(in, line);) {
+        if (inside && line.starts_with(to))
+            break;
+        if (inside)
+            lines.push_back(line);
+        inside = inside || line.starts_with(from);
+    }
+    return lines;
+}
+
+TEST(WalkCommandLineTest, ManPageAndReadmeListTheOptionsOfTheHelp)
+{
+    std::set<std::string> help;  // the first column of each option's line
+    for (const std::string& line : LinesBetween(WalkHelpText(), "Options:", "An existing"))
+        if (const std::size_t start = line.find_first_not_of(' '); start <= 6)
+            help.merge(OptionsIn(line.substr(0, line.find("  ", start))));
+    EXPECT_TRUE(help.contains("--output") && help.contains("--")) << ::testing::PrintToString(help);
+
+    std::set<std::string> manPage;  // the tag line after each .TP
+    bool tag = false;
+    for (std::string line : LinesBetween(test::ReadFile(ORVINEL_TEST_DATA "../../docs/orvinel-walk.1"), ".SH OPTIONS", ".SH")) {
+        for (std::size_t at; (at = line.find("\\f")) != line.npos;)
+            line.erase(at, 3);
+        for (std::size_t at; (at = line.find("\\-")) != line.npos;)
+            line.erase(at, 1);
+        if (tag)
+            manPage.merge(OptionsIn(line));
+        tag = line == ".TP";
+    }
+    EXPECT_EQ(manPage, help);
+
+    std::set<std::string> readme;  // the first cell of each row of the option table
+    for (const std::string& line : LinesBetween(test::ReadFile(ORVINEL_TEST_DATA "../../README.md"), "| Option |", "Exit status"))
+        if (line.starts_with("| `"))
+            readme.merge(OptionsIn(line.substr(0, line.find('|', 1))));
+    EXPECT_EQ(readme, help);
 }
 
 TEST(WalkCommandLineTest, CodeFileIsTheSaveDialogsProposalInTheDumpsFolder)
