@@ -6,8 +6,11 @@
 #include "util/ErrorReport.h"
 #include "util/Files.h"
 #include "util/Paths.h"
+#include "util/TextUtils.h"
+#include "walk/LocatorCheck.h"
 #include "walk/LocatorScan.h"
 #include "walk/WalkCode.h"
+#include "walk/WalkCodeUpdate.h"
 
 #include <QCommandLineParser>
 #include <QStringList>
@@ -57,6 +60,9 @@ const std::vector<OptionRow>& OptionRows()
     static const std::vector<OptionRow> rows = {
         {{{"o", "output"}, "write the code to FILE (one dump only); - is standard output", "FILE"}},
         {{{"f", "force"}, "replace existing code files, all or nothing"}, Action::Run, &WalkOptions::force},
+        {{{"u", "update"}, "update existing code files: the dump's sizes and coordinates, every other line kept; "
+                           "a missing code file is written new"},
+         Action::Run, &WalkOptions::update},
         {{{"q", "quiet"}, "no line per dump; errors still show"}, Action::Run, &WalkOptions::quiet},
         {{{"h", "help"}, "show this help and exit"}, Action::Help},
         {{"version", "show the version and exit"}, Action::Version},
@@ -156,7 +162,7 @@ public:
     explicit ConsoleReport(WalkConsole& console) : console_(console) {}
     void Show(const std::string& message, const std::string& reason) override
     {
-        console_.Message(reason.empty() ? message : message + ": " + reason);
+        console_.Message(std::string(kProgram) + ": " + (reason.empty() ? message : message + ": " + reason));
     }
 
 private:
@@ -180,20 +186,48 @@ std::unique_ptr<TextView> LoadDump(const std::string& dump, const WalkOptions& o
     return vertices;
 }
 
-// The pieces of code that Generate puts into the code view for the dump, and
-// the number of locators. The dump's text is released as soon as the pieces
-// are built (the locators point into it), so that the dump and the whole
-// code are never held at once.
-std::vector<std::string> GenerateCode(std::unique_ptr<TextView> vertices, std::size_t& locatorCount)
+// The code of a dump and how it came about: the dump's text is released as
+// soon as the code is built (the locators point into it), so that the dump
+// and the whole code are rarely held at once.
+struct DumpCode {
+    std::vector<std::string> pieces;  // the generated code, as the code view's pieces
+    std::string updated;              // or the updated code file, when updating
+    std::optional<WalkCodeUpdate> update;
+    LocatorFindings findings;
+};
+
+// The code file's current bytes, for an update; nothing when there is none.
+std::optional<std::string> ExistingCode(const std::string& target, const WalkOptions& options)
 {
-    std::vector<std::string> pieces;
+    if (!options.update || !FileExists(target))
+        return std::nullopt;
+    std::string reason;
+    std::optional<std::string> code = ReadFileBytes(target, CodeCapacityFor(options.capacity) + 1, &reason);
+    if (!code)
+        throw Error(CannotOpenFileMessage(target), reason);
+    return code;
+}
+
+DumpCode BuildCode(std::unique_ptr<TextView> vertices, const std::string& target,
+                   const std::optional<std::string>& existing)
+{
+    DumpCode code;
     {
         const std::vector<Locator> locators = ScanLocators(*vertices);
-        locatorCount = locators.size();
-        pieces = WalkCodePieces(locators);
+        code.findings = CheckLocators(locators);
+        if (!existing) {
+            code.pieces = WalkCodePieces(locators);
+        } else {
+            try {
+                code.update = UpdateWalkCode(*existing, locators);
+            } catch (const NotWalkCodeError& e) {
+                throw Error(target + " holds no walk code to update (" + e.what() + "); it is left as it is");
+            }
+            code.updated = std::move(code.update->text);
+        }
     }
     vertices.reset();
-    return pieces;
+    return code;
 }
 
 void WalkDump(const std::string& dump, const WalkOptions& options, WalkConsole& console)
@@ -202,20 +236,24 @@ void WalkDump(const std::string& dump, const WalkOptions& options, WalkConsole& 
                                : dump == kStandardStream ? std::string(kStandardStream)
                                                          : CodeFileName(dump);
     const bool toFile = target != kStandardStream;
-    // Checked before the dump is read: a code file is finished work.
-    if (toFile && dump != kStandardStream && AbsoluteFileName(dump) == AbsoluteFileName(target))
+    if (dump != kStandardStream && DirectoryExists(dump))
+        throw Error(CannotOpenFileMessage(dump), WhyNotARegularFile(dump, false) + "; for the dumps in it, give " +
+                                                     NormalizePath(dump, kPathDelimiter) + "*.atg");
+    // Checked before the dump is read: a code file is finished work, and the
+    // dump is never replaced by its code, whatever name leads to it.
+    if (toFile && dump != kStandardStream && IsSameFile(dump, target))
         throw Error(target + ": the code file would replace its own dump");
-    if (toFile && !options.force && FileExists(target))
-        throw Error(target + " exists; use --force to replace it");
+    if (toFile && !options.force && !options.update && FileExists(target))
+        throw Error(target + " exists; use --force to replace it, or --update to update it");
     // The write replaces whatever stands under the name: never a device, a
     // pipe or a folder.
     if (toFile && PathExists(target) && !FileExists(target))
-        throw Error(CannotCreateFileMessage(target), std::string(kNotARegularFile));
+        throw Error(CannotCreateFileMessage(target), WhyNotARegularFile(target, true));
 
-    std::size_t locators = 0;
-    std::vector<std::string> pieces;
+    const std::optional<std::string> existing = ExistingCode(target, options);
+    DumpCode code;
     try {
-        pieces = GenerateCode(LoadDump(dump, options, console), locators);
+        code = BuildCode(LoadDump(dump, options, console), target, existing);
     } catch (const CapacityError& e) {
         // Name the dump and the limit.
         throw Error(Label(dump, kInputLabel) + ": " + e.what() + " (" + std::to_string(options.capacity) +
@@ -224,18 +262,29 @@ void WalkDump(const std::string& dump, const WalkOptions& options, WalkConsole& 
 
     // The code view's text, written from its parts: no view, and no copy,
     // holds the whole code.
-    const std::vector<std::string_view> code = TextView::TextOfLines(pieces);
+    const std::vector<std::string_view> parts =
+        code.update ? std::vector<std::string_view>{code.updated} : TextView::TextOfLines(code.pieces);
     std::string reason;
     if (!toFile) {
-        for (const std::string_view part : code)
+        for (const std::string_view part : parts)
             if (!console.WriteOutput(part, &reason))
                 throw Error("Cannot write standard output", reason);
-    } else if (!WriteFileSafely(target, code, &reason, WriteMode::AllOrNothing)) {
+    } else if (!WriteFileSafely(target, parts, &reason, WriteMode::AllOrNothing)) {
         throw Error(CannotCreateFileMessage(target), reason);
     }
+    const std::size_t locators = code.findings.locators;
     if (!options.quiet)
         console.Message(Label(dump, kInputLabel) + ": " + std::to_string(locators) +
-                        (locators == 1 ? " locator -> " : " locators -> ") + Label(target, kOutputLabel));
+                        (locators == 1 ? " locator -> " : " locators -> ") + Label(target, kOutputLabel) +
+                        (code.update ? " (updated: " + code.update->Summary() + ")" : ""));
+    if (code.update && code.update->verticesBefore != code.update->verticesAfter)
+        console.Message(std::string(kProgram) + ": " + target + ": warning: the number of vertices changed from " +
+                        std::to_string(code.update->verticesBefore) + " to " +
+                        std::to_string(code.update->verticesAfter) +
+                        "; graph and type entries may now refer to other vertices");
+    if (locators == 0 || !code.findings.suspects.empty())
+        console.Message(std::string(kProgram) + ": " + Label(dump, kInputLabel) + ": warning: " +
+                        FindingsText(code.findings));
 }
 
 }  // namespace
@@ -294,6 +343,12 @@ WalkCommandLine ParseWalkCommandLine(const std::vector<std::string>& args)
         return UsageError("no dump given");
     if (given == 1 && options.dumps.size() > 1)
         return UsageError("-o takes one dump only");
+    if (options.update && options.force)
+        return UsageError("--update keeps the code files' hand work, --force replaces it: give one of them");
+    if (options.update && (options.output == kStandardStream ||
+                           (options.output.empty() &&
+                            std::find(options.dumps.begin(), options.dumps.end(), kStandardStream) != options.dumps.end())))
+        return UsageError("--update needs a code file to update, not standard output");
     return line;
 }
 

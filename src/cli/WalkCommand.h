@@ -19,11 +19,12 @@ struct WalkOptions {
     // The code file for the one dump; "-" is standard output. Empty: each
     // dump's code goes beside it (or to standard output for a dump of "-").
     std::string output;
-    bool force = false;  // replace existing code files
-    bool quiet = false;  // no line per dump; errors still show
-    // The largest dump a run takes: what the view's offsets address. The
-    // code is written from its pieces and held in no view.
-    std::size_t capacity = TextView::kMaxCapacity;
+    bool force = false;   // replace existing code files
+    bool update = false;  // update existing code files, keeping their hand work
+    bool quiet = false;   // no line per dump; errors and warnings still show
+    // The largest dump a run takes: the window's vertex view takes as much,
+    // so both give the same answer for the same input.
+    std::size_t capacity = TextView::kDefaultCapacity;
 };
 
 struct WalkCommandLine {

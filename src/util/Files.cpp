@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <cstdio>
 #include <system_error>
 
@@ -93,6 +94,14 @@ bool DirectoryExists(const std::string& dirName)
 {
     const auto info = InfoOf(dirName);
     return info && info->isDir();
+}
+
+bool IsSameFile(const std::string& a, const std::string& b)
+{
+    // The file system's own identity of a file (device and inode on POSIX),
+    // whatever the names; names Qt cannot carry are compared as they are.
+    std::error_code error;
+    return std::filesystem::equivalent(std::filesystem::path(a), std::filesystem::path(b), error) && !error;
 }
 
 bool ForceDirectories(const std::string& dirName)

@@ -32,6 +32,9 @@ bool FileOfAnyKindExists(const std::string& fileName);
 // Anything by that name: a regular file, a folder, a device, a pipe.
 bool PathExists(const std::string& name);
 bool DirectoryExists(const std::string& dirName);
+// Whether the two names lead to one and the same existing file, through
+// symbolic links, ".." or hard links alike.
+bool IsSameFile(const std::string& a, const std::string& b);
 // Creates the folder with all missing parents; false when that failed.
 bool ForceDirectories(const std::string& dirName);
 bool SetCurrentDir(const std::string& dirName);

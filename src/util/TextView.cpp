@@ -173,6 +173,11 @@ void TextView::LoadFromFile(const std::string& fileName)
 
 void TextView::LoadFromBytes(std::string bytes)
 {
+    // Breaks made CR LF only grow a text, and a NUL ends it: bytes past the
+    // capacity with no NUL within it are too large, and are refused before
+    // a larger copy is made of them.
+    if (bytes.size() > capacity_ && std::string_view(bytes).substr(0, capacity_ + 1).find('\0') == std::string_view::npos)
+        throw CapacityError();
     std::string text = NormalizeLineBreaks(std::move(bytes));
     CheckCapacity(text.size());
     {

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -117,6 +118,21 @@ TEST(WalkCommandLineTest, ReadsOptionsAndDumps)
         {{"-o", "x.c", "a.atg", "--output"}, A::UsageError, {}, "", false, false, "--output needs a file name"},
         {{"--force=yes", "a.atg"}, A::UsageError, {}, "", false, false, "unexpected value after '--force'"},
     };
+    const std::string both = "--update keeps the code files' hand work, --force replaces it: give one of them";
+    const std::string toOutput = "--update needs a code file to update, not standard output";
+    for (const auto& [args, problem] : std::vector<std::pair<Strings, std::string>>{
+             {{"--update", "a.atg"}, ""},
+             {{"-u", "-o", "x.c", "a.atg"}, ""},
+             {{"--update", "--force", "a.atg"}, both},
+             {{"-uf", "a.atg"}, both},
+             {{"--update", "-o", "-", "a.atg"}, toOutput},
+             {{"--update", "-"}, toOutput},
+         }) {
+        const WalkCommandLine line = ParseWalkCommandLine(args);
+        EXPECT_EQ(line.usageError, problem) << ::testing::PrintToString(args);
+        EXPECT_EQ(line.action, problem.empty() ? A::Run : A::UsageError) << ::testing::PrintToString(args);
+        EXPECT_EQ(line.options.update, problem.empty()) << ::testing::PrintToString(args);
+    }
     for (const ParseCase& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
         const WalkCommandLine line = ParseWalkCommandLine(c.args);
@@ -236,7 +252,9 @@ protected:
     {
         FakeConsole console;
         EXPECT_EQ(RunWalk(Dumps({dump}), console), 0);
-        EXPECT_EQ(console.messages.size(), 1u);
+        EXPECT_EQ(std::count_if(console.messages.begin(), console.messages.end(),
+                                [](const std::string& line) { return line.find(": warning: ") == line.npos; }),
+                  1);
         return test::ReadFile(CodeFileName(dump));
     }
     // The code of the bytes read from standard input, written to standard output.
@@ -287,9 +305,12 @@ TEST_F(WalkSameBytesTest, DumpsBeyondTheCapacityFailAloneWithTheLimitNamed)
     FakeConsole console;
     console.input = std::string(101, '\n');
     EXPECT_EQ(RunWalk(Dumps({big, small, "-"}, 200), console), 1);
-    EXPECT_EQ(console.messages, (Strings{big + ": Text exceeds memo capacity (200 bytes at most)",
-                                         small + ": 0 locators -> " + dir.File("small.c"),
-                                         "(standard input): Text exceeds memo capacity (200 bytes at most)"}));
+    EXPECT_EQ(console.messages,
+              (Strings{"orvinel-walk: " + big + ": Text exceeds memo capacity (200 bytes at most)",
+                       small + ": 0 locators -> " + dir.File("small.c"),
+                       "orvinel-walk: " + small + ": warning: No locators found: a header must read \"" + kHeader +
+                           "\" at the start of its line",
+                       "orvinel-walk: (standard input): Text exceeds memo capacity (200 bytes at most)"}));
     EXPECT_FALSE(FileExists(dir.File("big.c")));
     EXPECT_EQ(console.output, "");
 }
@@ -298,7 +319,59 @@ TEST_F(WalkSameBytesTest, StandardStreamFailuresNameTheStream)
 {
     FakeConsole console;  // no input to read
     EXPECT_EQ(RunWalk(Dumps({"-"}), console), 1);
-    EXPECT_EQ(console.messages, Strings{"Cannot read standard input: Bad file descriptor"});
+    EXPECT_EQ(console.messages, Strings{"orvinel-walk: Cannot read standard input: Bad file descriptor"});
+}
+
+// --- updating code files ------------------------------------------------------
+
+// What a user does after a re-export: the code they worked on is updated
+// with the new dump, the same bytes as the window's Update code writes;
+// a dump without a code file gets its code new; a file that holds no walk
+// code is left alone and reported, and the others go on.
+TEST_F(WalkSameBytesTest, UpdateKeepsTheWorkAndMatchesTheWindow)
+{
+    const std::string locator = kHeader + "\r\n\r\n\r\n\r\n";
+    const std::string ship = dir.File("ship.atg");
+    const std::string fresh = dir.File("fresh.atg");
+    const std::string other = dir.File("other.atg");
+    test::WriteFile(ship, locator + "1,2,3\r\n");
+    test::WriteFile(fresh, locator + "7,8,9\r\n");
+    test::WriteFile(other, locator + "7,8,9\r\n");
+    {
+        FakeConsole console;
+        ASSERT_EQ(RunWalk(Dumps({ship}), console), 0);
+    }
+    std::string worked = test::ReadFile(dir.File("ship.c"));
+    for (std::size_t at; (at = worked.find("Gunboatx")) != std::string::npos;)
+        worked.replace(at, 8, "Frigate");
+    worked += "// graph by hand\r\n";
+    test::WriteFile(dir.File("ship.c"), worked);
+    test::WriteFile(dir.File("other.c"), "int main() { return 0; }\n");
+    test::WriteFile(ship, locator + "1,2,30\r\n" + locator + "4,5,6\r\n");
+
+    // The window with the worked-on code in its code view and the new dump.
+    test::WorkspaceFixture window;
+    window.ws.ConfigPath = dir.File("orvinel.ini");
+    window.vertex.LoadFromFile(ship);
+    window.code.LoadFromBytes(worked);
+    ASSERT_TRUE(RunReported(window.report, [&] { a4UpdateCodeExecute(window.ws); }));
+
+    FakeConsole console;
+    WalkOptions options = Dumps({ship, other, fresh});
+    options.update = true;
+    EXPECT_EQ(RunWalk(options, console), 1);
+    EXPECT_EQ(test::ReadFile(dir.File("ship.c")), window.code.Text());
+    EXPECT_NE(window.code.Text().find("Frigate_walk_verts[5] = 6\r\n\r\n}\r\n// graph by hand"), std::string::npos);
+    EXPECT_EQ(test::ReadFile(dir.File("other.c")), "int main() { return 0; }\n");
+    EXPECT_EQ(test::ReadFile(dir.File("fresh.c")), WindowCode(dir, fresh));
+    EXPECT_EQ(console.messages,
+              (Strings{ship + ": 2 locators -> " + dir.File("ship.c") +
+                           " (updated: 1 coordinate changed, 3 added, 0 removed)",
+                       "orvinel-walk: " + dir.File("ship.c") + ": warning: the number of vertices changed from 1 to 2; "
+                                                                "graph and type entries may now refer to other vertices",
+                       "orvinel-walk: " + dir.File("other.c") + " holds no walk code to update (no declaration of a "
+                                                                "_walk_verts array); it is left as it is",
+                       fresh + ": 1 locator -> " + dir.File("fresh.c")}));
 }
 
 // --- the program ------------------------------------------------------------
@@ -307,6 +380,10 @@ struct ProgramRun {
     int status = -1;
     std::string out, err;
 };
+
+// The golden dump holds a locator whose coordinates are not all numbers.
+const std::string kGoldenWarning = "orvinel-walk: gunboat.atg: warning: 4 locators found; 1 with coordinates "
+                                   "missing or not numbers, on line 40\n";
 
 class WalkProgramTest : public ::testing::Test {
 protected:
@@ -320,6 +397,17 @@ protected:
         process.closeWriteChannel();
         EXPECT_TRUE(process.waitForFinished(30000));
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        return {process.exitCode(), process.readAllStandardOutput().toStdString(),
+                process.readAllStandardError().toStdString()};
+    }
+    // A shell command line in which "$0" is the program: for arguments of
+    // any bytes, pipes and redirections.
+    ProgramRun Shell(const std::string& commandLine)
+    {
+        QProcess process;
+        process.setWorkingDirectory(QString::fromStdString(dir.Path()));
+        process.start("/bin/sh", {"-c", QString::fromStdString(commandLine), ORVINEL_WALK_PROGRAM});
+        EXPECT_TRUE(process.waitForFinished(30000));
         return {process.exitCode(), process.readAllStandardOutput().toStdString(),
                 process.readAllStandardError().toStdString()};
     }
@@ -341,7 +429,7 @@ TEST_F(WalkProgramTest, WritesTheCodeBesideTheDumpAndNothingElse)
     const ProgramRun run = Walk({"gunboat.atg"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "gunboat.atg: 4 locators -> gunboat.c\n");
+    EXPECT_EQ(run.err, "gunboat.atg: 4 locators -> gunboat.c\n" + kGoldenWarning);
     EXPECT_EQ(test::ReadFile(dir.File("gunboat.c")), golden);
     // No settings file and no log file, here or beside the program.
     EXPECT_EQ(Folder(), (Strings{"gunboat.atg", "gunboat.c"}));
@@ -375,16 +463,18 @@ TEST_F(WalkProgramTest, ExistingCodeIsKeptWithoutForceAndOthersGoOn)
     test::WriteFile(dir.File("empty.atg"), "");
     const ProgramRun kept = Walk({"gunboat.atg", "missing.atg", ".", "empty.atg"});
     EXPECT_EQ(kept.status, 1);
-    EXPECT_EQ(kept.err, "gunboat.c exists; use --force to replace it\n"
-                        "Cannot open file missing.atg: No such file or directory\n"
-                        "Cannot open file .: Is a directory\n"
-                        "empty.atg: 0 locators -> empty.c\n");
+    EXPECT_EQ(kept.err, "orvinel-walk: gunboat.c exists; use --force to replace it, or --update to update it\n"
+                        "orvinel-walk: Cannot open file missing.atg: No such file or directory\n"
+                        "orvinel-walk: Cannot open file .: Is a directory; for the dumps in it, give ./*.atg\n"
+                        "empty.atg: 0 locators -> empty.c\n"
+                        "orvinel-walk: empty.atg: warning: No locators found: a header must read \"" +
+                            kHeader + "\" at the start of its line\n");
     EXPECT_EQ(test::ReadFile(dir.File("gunboat.c")), "hand-completed");
     EXPECT_TRUE(FileExists(dir.File("empty.c")));
 
     const ProgramRun forced = Walk({"--force", "-q", "gunboat.atg"});
     EXPECT_EQ(forced.status, 0);
-    EXPECT_EQ(forced.err, "");
+    EXPECT_EQ(forced.err, kGoldenWarning);  // warnings show with -q too
     EXPECT_EQ(test::ReadFile(dir.File("gunboat.c")), golden);
 }
 
@@ -404,7 +494,7 @@ TEST_F(WalkProgramTest, FailedForcedWriteKeepsTheOldFileWholeAndLeavesNoTemporar
         run = Walk({"-f", "gunboat.atg"});
     }
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(run.err.starts_with("Cannot create file gunboat.c: ")) << run.err;
+    EXPECT_TRUE(run.err.starts_with("orvinel-walk: Cannot create file gunboat.c: ")) << run.err;
     EXPECT_EQ(test::ReadFile(dir.File("gunboat.c")), old);
     EXPECT_EQ(Folder(), (Strings{"gunboat.atg", "gunboat.c"}));
 }
@@ -415,31 +505,106 @@ TEST_F(WalkProgramTest, StandardInputAndOutput)
     const ProgramRun piped = Walk({"-"}, dump);
     EXPECT_EQ(piped.status, 0);
     EXPECT_EQ(piped.out, golden);
-    EXPECT_EQ(piped.err, "(standard input): 4 locators -> (standard output)\n");
+    EXPECT_EQ(piped.err, "(standard input): 4 locators -> (standard output)\n"
+                         "orvinel-walk: (standard input): warning: 4 locators found; 1 with coordinates missing or "
+                         "not numbers, on line 40\n");
 
     const ProgramRun toOutput = Walk({"-q", "-o", "-", "gunboat.atg"});
     EXPECT_EQ(toOutput.status, 0);
     EXPECT_EQ(toOutput.out, golden);
-    EXPECT_EQ(toOutput.err, "");
+    EXPECT_EQ(toOutput.err, kGoldenWarning);
 
     const ProgramRun toFile = Walk({"-o", "walk.c", "-"}, dump);
     EXPECT_EQ(toFile.status, 0);
     EXPECT_EQ(toFile.out, "");
-    EXPECT_EQ(toFile.err, "(standard input): 4 locators -> walk.c\n");
+    EXPECT_EQ(toFile.err.substr(0, toFile.err.find('\n') + 1), "(standard input): 4 locators -> walk.c\n");
     EXPECT_EQ(test::ReadFile(dir.File("walk.c")), golden);
-    EXPECT_EQ(Walk({"-o", "walk.c", "-"}, dump).err, "walk.c exists; use --force to replace it\n");
+    EXPECT_EQ(Walk({"-o", "walk.c", "-"}, dump).err,
+              "orvinel-walk: walk.c exists; use --force to replace it, or --update to update it\n");
     EXPECT_EQ(Walk({"-o", "gunboat.atg", "gunboat.atg"}).err,
-              "gunboat.atg: the code file would replace its own dump\n");
+              "orvinel-walk: gunboat.atg: the code file would replace its own dump\n");
     EXPECT_EQ(test::ReadFile(dir.File("gunboat.atg")), dump);
 
     // Not even --force puts a file in the place of a pipe or a device.
     ASSERT_EQ(::mkfifo(dir.File("pipe.c").c_str(), 0600), 0);
     const ProgramRun pipe = Walk({"-f", "-o", "pipe.c", "gunboat.atg"});
     EXPECT_EQ(pipe.status, 1);
-    EXPECT_EQ(pipe.err, "Cannot create file pipe.c: Not a regular file\n");
+    EXPECT_EQ(pipe.err, "orvinel-walk: Cannot create file pipe.c: Not a regular file\n");
     struct stat info {};
     ASSERT_EQ(::stat(dir.File("pipe.c").c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+// A code file is never written over its dump, whatever name leads there.
+TEST_F(WalkProgramTest, TheDumpIsNeverReplacedByItsCode)
+{
+    const std::string dump = test::ReadFile(dir.File("gunboat.atg"));
+    ASSERT_EQ(::symlink("gunboat.atg", dir.File("link.c").c_str()), 0);
+    ASSERT_EQ(::link(dir.File("gunboat.atg").c_str(), dir.File("hard.c").c_str()), 0);
+    ASSERT_EQ(::mkdir(dir.File("sub").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink("gunboat.atg", dir.File("gunboat.c").c_str()), 0);
+    for (const QStringList& args : {QStringList{"--force", "gunboat.atg"},
+                                    QStringList{"--force", "-o", "link.c", "gunboat.atg"},
+                                    QStringList{"--force", "-o", "hard.c", "gunboat.atg"},
+                                    QStringList{"--force", "-o", "sub/../gunboat.atg", "gunboat.atg"},
+                                    QStringList{"--update", "-o", "link.c", "gunboat.atg"}}) {
+        const ProgramRun run = Walk(args);
+        EXPECT_EQ(run.status, 1) << args.join(' ').toStdString();
+        EXPECT_NE(run.err.find("the code file would replace its own dump"), std::string::npos) << run.err;
+        EXPECT_EQ(test::ReadFile(dir.File("gunboat.atg")), dump) << args.join(' ').toStdString();
+    }
+}
+
+// Input is bounded before it is read: what the window would refuse is
+// refused, an endless stream stops at the limit or at its first NUL, and
+// files that block are refused at once.
+TEST_F(WalkProgramTest, InputThatNeverEndsOrBlocksIsRefusedQuickly)
+{
+    // (How fast: bench/cli/compare.sh. A read without end would hold the
+    // test until its time runs out.)
+    const ProgramRun yes = Shell("yes | \"$0\" -o - -");
+    EXPECT_EQ(yes.status, 1);
+    EXPECT_EQ(yes.err, "orvinel-walk: (standard input): Text exceeds memo capacity (134217728 bytes at most)\n");
+
+    // A NUL ends the text: /dev/zero gives the code of an empty dump at once.
+    const ProgramRun zero = Shell("\"$0\" -q -o - - < /dev/zero");
+    EXPECT_EQ(zero.status, 0);
+    MemoryTextView empty, code;
+    WriteWalkCode(empty, code);
+    EXPECT_EQ(zero.out, code.Text());
+
+    // Larger than the window takes: refused by its size, unread (a sparse
+    // file of 4 GiB); files that may block, refused by their names.
+    {
+        QFile big(QString::fromStdString(dir.File("big.atg")));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(qint64{4} << 30));
+    }
+    const ProgramRun big = Walk({"big.atg", "/proc/kmsg", "/dev/zero"});
+    EXPECT_EQ(big.status, 1);
+    EXPECT_EQ(big.err, "orvinel-walk: big.atg: Text exceeds memo capacity (134217728 bytes at most)\n"
+                       "orvinel-walk: Cannot open file /proc/kmsg: a system file under /proc, /sys or /dev\n"
+                       "orvinel-walk: Cannot open file /dev/zero: a system file under /proc, /sys or /dev\n");
+}
+
+// Names are kept as bytes: one that is not valid UTF-8 is refused as such,
+// and no file is read or made under another name.
+TEST_F(WalkProgramTest, NamesThatAreNotUtf8AreRefusedNotChanged)
+{
+    namespace fs = std::filesystem;
+    const fs::path badDump = dir.File("bad\xff\xfename.atg");
+    fs::copy_file(dir.File("gunboat.atg"), badDump);
+    const ProgramRun dump = Shell("\"$0\" \"$(printf 'bad\\377\\376name.atg')\"");
+    EXPECT_EQ(dump.status, 1);
+    EXPECT_EQ(dump.err, "orvinel-walk: Cannot open file bad\xff\xfename.atg: file name is not valid UTF-8\n");
+    const ProgramRun output = Shell("\"$0\" -o \"$(printf 'out\\377.c')\" gunboat.atg");
+    EXPECT_EQ(output.status, 1);
+    EXPECT_EQ(output.err, "orvinel-walk: Cannot create file out\xff.c: file name is not valid UTF-8\n");
+    std::set<std::string> names;  // as the file system spells them
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir.Path()))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"bad\xff\xfename.atg", "gunboat.atg"}));
+    fs::remove(badDump);  // a name Qt cannot remove either
 }
 
 TEST_F(WalkProgramTest, HelpVersionAndUsageErrors)
