@@ -29,7 +29,7 @@ void Check(bool ok, const char* what)
     }
 }
 
-// The rules as the specification states them, on a plain string.
+// The line rules written out plainly, on a plain string.
 class ModelView {
 public:
     bool Add(const std::string& s)

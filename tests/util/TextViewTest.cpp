@@ -259,6 +259,19 @@ TYPED_TEST(TextViewTest, TextBeyondCapacityIsRefused)
     EXPECT_EQ(this->changes, 3);
 }
 
+// A whole-text edit (Replace all, Update code) keeps the capacity too: a
+// result past it is refused and the text stays as it was.
+TYPED_TEST(TextViewTest, ReplacingTheWholeTextKeepsTheCapacity)
+{
+    this->view.SetCapacity(10);
+    this->view.Add("deck");
+    EXPECT_THROW(this->view.ReplaceAll("quarterdeck\r\n"), CapacityError);
+    EXPECT_EQ(this->view.Text(), "deck\r\n");
+    this->view.ReplaceAll("poopdeck\r\n");  // exactly 10 bytes
+    EXPECT_EQ(this->view.Text(), "poopdeck\r\n");
+    EXPECT_EQ(this->changes, 2);
+}
+
 // A save that cannot be completed must leave the old file as it was, for
 // texts below and above the size of a write buffer.
 TYPED_TEST(TextViewTest, FailedSaveKeepsTheOldFileWhole)
