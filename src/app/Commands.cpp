@@ -1,6 +1,7 @@
 #include "Commands.h"
 
 #include "ActivityLog.h"
+#include "RecoveryKeeper.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsSchema.h"
 #include "util/Error.h"
@@ -48,7 +49,8 @@ void LoadVertexFile(Workspace& ws, const std::string& fileName)
     LogFileEvent(ws, " Loading vertex file ", fileName);
     RememberFolder(ws, kVertexFolderKey, ExtractFilePath(fileName));
     ws.m4vertex.LoadFromFile(fileName);
-    ws.SaveDialog.SetFileName(ChangeFileExt(ExtractFileName(fileName), ".c"));
+    ws.DumpFileName = fileName;
+    ws.ProposeCodeFileName(ChangeFileExt(ExtractFileName(fileName), ".c"));
 }
 
 void a4GenerateCodeFileExecute(Workspace& ws)
@@ -90,6 +92,8 @@ void a4SafeCodeFileExecute(Workspace& ws)
     LogFileEvent(ws, " Saving code file ", *fileName);
     RememberFolder(ws, kCodeFolderKey, folder);
     ws.m4Code.SaveToFile(*fileName);
+    if (ws.Recovery)
+        ws.Recovery->CodeSaved();
 }
 
 }  // namespace orvinel

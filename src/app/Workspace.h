@@ -11,6 +11,8 @@
 
 namespace orvinel {
 
+class RecoveryKeeper;
+
 // What the main window owns apart from its widgets: the four documents, the
 // two file dialogs, the error report, the clock and the file locations that
 // start-up works out. The commands and start-up work on this alone, so they
@@ -40,6 +42,19 @@ struct Workspace {
     // The causes for which a folder could not be recorded in the settings
     // file and the user has been told so: each is reported once per run.
     std::set<std::string> settingsFailuresReported;
+
+    // What a copy of unsaved code records: the dump its code comes from (the
+    // file last loaded into the vertex view, or the one a restored copy
+    // names) and the name the save dialog proposes.
+    std::string DumpFileName;
+    std::string ProposedCodeName;
+    void ProposeCodeFileName(const std::string& name)
+    {
+        ProposedCodeName = name;
+        SaveDialog.SetFileName(name);
+    }
+    // Keeps copies of unsaved code; none where nothing keeps them.
+    RecoveryKeeper* Recovery = nullptr;
 };
 
 }  // namespace orvinel
