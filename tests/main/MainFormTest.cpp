@@ -171,7 +171,7 @@ TEST_F(MainFormTest, ACommandsErrorIsReportedAndTheWindowGoesOn)
     FocusOn(View("m4Log"));
     Press(Qt::CTRL | Qt::Key_L);
     EXPECT_EQ(report->messages, Strings{"Unable to write to " + programDir.File("orvinel.ini")});
-    EXPECT_EQ(Documents().m4vertex.Text(), "");
+    EXPECT_EQ(Documents().m4vertex.Text(), "vertex text") << "the dump is loaded all the same";
 
     Press(Qt::CTRL | Qt::Key_G);
     EXPECT_TRUE(form->isVisible());
