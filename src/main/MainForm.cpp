@@ -607,7 +607,10 @@ void TMainForm::ShowRecoveryOffer()
     const RecoveryCopy* offer = recovery_ ? recovery_->Offer() : nullptr;
     for (QAction* action : {a4RestoreCode, a4ShowUnsavedCode, a4DiscardCode})
         action->setEnabled(offer != nullptr);
-    recoveryBar_->setVisible(offer != nullptr);
+    // Hiding a bar already hidden would lay the window out anew, after the
+    // layout rule has shared the code page between its views.
+    if (recoveryBar_->isHidden() == (offer != nullptr))
+        recoveryBar_->setVisible(offer != nullptr);
     if (offer)
         recoveryBar_->SetText(QString::fromLocal8Bit(RecoveryOfferText(*offer)));
     if (unsavedCode_ && unsavedCode_->isVisible()) {
