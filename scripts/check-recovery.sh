@@ -39,7 +39,7 @@ export DISPLAY=$display
 sleep 1
 openbox >/dev/null 2>&1 &
 wm=$!
-sleep 1
+sleep 2
 
 failed=0
 check() {  # description, then a command that must succeed
@@ -59,7 +59,12 @@ start() {
     sleep 0.05
   done
   sleep 1.5
-  xdotool windowactivate --sync "$window" 2>/dev/null || true
+  # Keys go nowhere until the window manager has made the window active.
+  for _ in $(seq 50); do
+    xdotool windowactivate --sync "$window" 2>/dev/null || true
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ] && break
+    sleep 0.1
+  done
 }
 
 # Keys go to the window as a user's would: it is activated first.
@@ -68,12 +73,13 @@ keys() {
   xdotool key "$@" 2>/dev/null || true
 }
 
-# Clicks into the code view (the right half of the code page) and types
-# lines with Enter between them.
+# Clicks into the code view, near the page's right edge, and types lines
+# with Enter between them. (Near the edge: at a window's first show under
+# openbox the two views do not always share the page equally yet.)
 type_code() {
   keys ctrl+2
   eval "$(xdotool getwindowgeometry --shell "$window")"
-  xdotool mousemove $((X + WIDTH * 3 / 4)) $((Y + HEIGHT * 2 / 3)) click 1
+  xdotool mousemove $((X + WIDTH - 40)) $((Y + HEIGHT * 2 / 3)) click 1
   sleep 0.3
   local first=1
   for line in "$@"; do
@@ -121,6 +127,7 @@ typed=('int a;' $'\tfloat b = 1.5; // hand work')
 start
 type_code "${typed[@]}"
 sleep 2
+shot 1-typed
 kill -KILL "$app"; wait "$app" 2>/dev/null || true
 check "1: killed: the copy holds what was typed" same_bytes <(sed '1,/^$/d' "$(copies | head -1)") "$expected"
 start
@@ -135,6 +142,7 @@ quit
 # 2. Exit at once after typing.
 start
 type_code "${typed[@]}"
+shot 2-typed
 quit
 check "2: Exit: a copy is left" test -n "$(copies)"
 start
