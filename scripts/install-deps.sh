@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake
   qt6-base-dev qt6-qpa-plugins libgl-dev
-  libqscintilla2-qt6-dev
+  libqscintilla2-qt6-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libmimalloc-dev
   fonts-liberation

@@ -41,6 +41,23 @@ private:
     void (*savedHandler_)(int) = nullptr;
 };
 
+// While it lives, the folder takes no new file, also from root (kept out
+// through the file system's immutable flag). Files already in it stay
+// writable. Works() is false where neither can be done.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(std::string folder);
+    ~ReadOnlyFolder();
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+    bool Works() const { return works_; }
+
+private:
+    void Set(bool readOnly);
+    std::string folder_;
+    bool works_ = false;
+};
+
 // Puts the process's current folder back when the test ends, however it ends.
 class CurrentDirGuard {
 public:

@@ -1,6 +1,7 @@
 #include "Commands.h"
 
 #include "ActivityLog.h"
+#include "RecoveryKeeper.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsSchema.h"
 #include "util/Error.h"
@@ -59,13 +60,14 @@ void LoadVertexFile(Workspace& ws, const std::string& fileName)
     RememberFolder(ws, kVertexFolderKey, ExtractFilePath(fileName));
     ws.m4vertex.LoadFromFile(fileName);
     ws.loadedDump = Workspace::LoadedDump{fileName, ws.m4vertex.Version()};
-    ws.SaveDialog.SetFileName(ChangeFileExt(ExtractFileName(fileName), ".c"));
+    ws.ProposeCodeFileName(ChangeFileExt(ExtractFileName(fileName), ".c"));
 }
 
 // Remembers what the code now stands on, and what the scan found.
 void RecordCodeOrigin(Workspace& ws, const std::vector<Locator>& locators)
 {
-    ws.codeOrigin = Workspace::CodeOrigin{VertexViewLabel(ws), locators.size(), ws.m4vertex.Version()};
+    ws.codeOrigin = Workspace::CodeOrigin{VertexViewLabel(ws), ws.loadedDump ? ws.loadedDump->fileName : "",
+                                          locators.size(), ws.m4vertex.Version()};
     ws.findings = CheckLocators(locators);
 }
 
@@ -113,10 +115,18 @@ std::string StaleCodeNotice(const Workspace& ws)
 {
     if (!ws.codeOrigin || ws.codeOrigin->vertexVersion == ws.m4vertex.Version())
         return {};
-    const std::size_t locators = ws.codeOrigin->locators;
-    return "Code from " + ws.codeOrigin->dump + " (" + std::to_string(locators) +
-           (locators == 1 ? " locator" : " locators") + "); the vertex view holds " + VertexViewLabel(ws) +
+    std::string from = ws.codeOrigin->label;
+    if (const auto locators = ws.codeOrigin->locators)
+        from += " (" + std::to_string(*locators) + (*locators == 1 ? " locator)" : " locators)");
+    return "Code from " + from + "; the vertex view holds " + VertexViewLabel(ws) +
            ": Ctrl+G generates, Ctrl+Shift+G updates and keeps your edits.";
+}
+
+std::string DumpOfCode(const Workspace& ws)
+{
+    if (ws.codeOrigin)
+        return ws.codeOrigin->dumpFile;
+    return ws.loadedDump ? ws.loadedDump->fileName : std::string();
 }
 
 void a4SafeCodeFileExecute(Workspace& ws)
@@ -130,6 +140,8 @@ void a4SafeCodeFileExecute(Workspace& ws)
     LogFileEvent(ws, " Saving code file ", *fileName);
     RememberFolder(ws, kCodeFolderKey, folder);
     ws.m4Code.SaveToFile(*fileName);
+    if (ws.Recovery)
+        ws.Recovery->CodeSaved();
 }
 
 }  // namespace orvinel

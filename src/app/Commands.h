@@ -34,6 +34,10 @@ std::string VertexViewLabel(const Workspace& ws);
 // When the vertex view no longer holds what the code was generated or
 // updated from, a line that says so and what to do; empty otherwise.
 std::string StaleCodeNotice(const Workspace& ws);
+// The dump the code view's code belongs to: the one it was generated or
+// updated from, or a restored copy names; else the one the vertex view was
+// loaded from; empty when there is none.
+std::string DumpOfCode(const Workspace& ws);
 
 // Save code file: the code view into the chosen file, its folder recorded as
 // the save dialog's next start folder.

@@ -14,6 +14,8 @@
 
 namespace orvinel {
 
+class RecoveryKeeper;
+
 // What the main window owns apart from its widgets: the four documents, the
 // two file dialogs, the error report, the clock and the file locations that
 // start-up works out. The commands and start-up work on this alone, so they
@@ -47,12 +49,14 @@ struct Workspace {
         std::uint64_t version = 0;
     };
     std::optional<LoadedDump> loadedDump;
-    // What the code view's code was last generated or updated from: the
-    // vertex view as the user knew it then, its locators and its version.
+    // What the code view's code came from: the vertex view it was last
+    // generated or updated from (as the user knew it then, its dump's file,
+    // its locators and its version), or the dump a restored copy names.
     struct CodeOrigin {
-        std::string dump;
-        std::size_t locators = 0;
-        std::uint64_t vertexVersion = 0;
+        std::string label;     // "ship.atg", "ship.atg, edited since", "text typed by hand"
+        std::string dumpFile;  // empty when the text was typed by hand
+        std::optional<std::size_t> locators;
+        std::optional<std::uint64_t> vertexVersion;  // none for restored code
     };
     std::optional<CodeOrigin> codeOrigin;
     // What the last Generate or Update found in the vertex view.
@@ -61,6 +65,17 @@ struct Workspace {
     // The causes for which a folder could not be recorded in the settings
     // file and the user has been told so: each is reported once per run.
     std::set<std::string> settingsFailuresReported;
+
+    // The name the save dialog proposes, as a copy of unsaved code records
+    // it; set through ProposeCodeFileName.
+    std::string ProposedCodeName;
+    void ProposeCodeFileName(const std::string& name)
+    {
+        ProposedCodeName = name;
+        SaveDialog.SetFileName(name);
+    }
+    // Keeps copies of unsaved code; none where nothing keeps them.
+    RecoveryKeeper* Recovery = nullptr;
 };
 
 }  // namespace orvinel

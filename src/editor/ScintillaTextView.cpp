@@ -205,6 +205,12 @@ void ScintillaTextView::Present(const Presentation& presentation)
     e.SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1L);
 }
 
+void ScintillaTextView::SetEditable(bool editable)
+{
+    editable_ = editable;
+    editor_->setReadOnly(!editable);
+}
+
 void ScintillaTextView::ReleaseKeys(const QList<QKeySequence>& keys)
 {
     QsciCommandSet* commands = editor_->standardCommands();

@@ -52,6 +52,9 @@ public:
     QAbstractScrollArea* Widget() const;
 
     void Present(const Presentation& presentation);
+    // Whether the user may edit the text (the window's views always may).
+    // A view that is not editable takes no change at all.
+    void SetEditable(bool editable);
     // Drops the editor's own key bindings for these keys, so that the
     // window's commands get them also while the editor has the focus.
     void ReleaseKeys(const QList<QKeySequence>& keys);
@@ -131,6 +134,7 @@ private:
     int marginDigits_ = 0;
     int programChangeDepth_ = 0;
     bool editedByUser_ = false;
+    bool editable_ = true;
     bool changePending_ = false;
     int lastCaretLine_ = 0;
 };

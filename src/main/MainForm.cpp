@@ -2,6 +2,7 @@
 
 #include "Icons.h"
 #include "QtDialogs.h"
+#include "RecoveryBar.h"
 #include "WindowPlacement.h"
 #include "app/Commands.h"
 #include "app/Startup.h"
@@ -14,6 +15,7 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -131,7 +133,9 @@ TMainForm::TMainForm(Environment environment, QWidget* parent)
     CreateToolBar();
     CreatePages();
     CreateFindBar();
+    CreateRecoveryBar();
     column->addWidget(ToolBar);
+    column->addWidget(recoveryBar_);
     column->addWidget(PageControl, 1);
     column->addWidget(findBar_);
     CreateStatusBar();
@@ -151,6 +155,7 @@ TMainForm::~TMainForm()
     // The log view's change handler refers to the workspace, which goes first.
     m4Log.SetOnChange({});
     m4vertex.SetOnChange({});
+    m4Code.SetOnChange({});
 }
 
 void TMainForm::CreateActions()
@@ -209,6 +214,15 @@ void TMainForm::CreateActions()
                                        &TMainForm::a4PreviousSuspectLocatorExecute);
     SetHint(a4NextSuspectLocator, "Next suspect locator|Show the next locator whose coordinates are missing or are "
                                   "not numbers");
+    a4RestoreCode = command("a4RestoreCode", "&Restore unsaved code", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R),
+                            &TMainForm::a4RestoreCodeExecute);
+    a4ShowUnsavedCode = command("a4ShowUnsavedCode", "S&how unsaved code", {}, &TMainForm::a4ShowUnsavedCodeExecute);
+    a4DiscardCode = command("a4DiscardCode", "&Discard unsaved code", {}, &TMainForm::a4DiscardCodeExecute);
+    SetHint(a4RestoreCode, "Restore|Put the code a window left unsaved into the code view");
+    SetHint(a4ShowUnsavedCode, "Show|Show the code a window left unsaved, without changing anything");
+    SetHint(a4DiscardCode, "Discard|Delete the copy of the code a window left unsaved");
+    for (QAction* action : {a4RestoreCode, a4ShowUnsavedCode, a4DiscardCode})
+        action->setEnabled(false);  // only while code is offered
     SetHint(a4Find, "Find|Find text in the view that last had the focus");
     SetHint(a4Replace, "Replace|Replace text in the view that last had the focus");
     SetHint(a4LocatorMap, "Locator map|Show every locator of the vertex view as a numbered point");
@@ -225,6 +239,10 @@ void TMainForm::CreateMenus()
     mi4Datei->setObjectName("mi4Datei");
     mi4Datei->addAction(a4LoadVertexFile);
     mi4Datei->addAction(a4SafeCodeFile);
+    mi4Datei->addSeparator();
+    mi4Datei->addAction(a4RestoreCode);
+    mi4Datei->addAction(a4ShowUnsavedCode);
+    mi4Datei->addAction(a4DiscardCode);
     mi4Datei->addSeparator();
     mi4Datei->addAction(a4Exit);
     SetHint(mi4Datei->menuAction(), "Laden und Speichern der Konfiguration, Beenden des Programms");
@@ -460,6 +478,7 @@ void TMainForm::FormCreate()
     if (!RunReported(ws_->Report, [&] { program = ProgramFileName(); }))
         return;
     hintsConnected_ = orvinel::FormCreate(*ws_, program) == StartupResult::Finished;
+    StartRecovery(program);
 }
 
 int TMainForm::ActivePageIndex() const
@@ -734,6 +753,77 @@ void TMainForm::CreateLocatorMap()
         if (const int assignment = FirstAssignmentLine(m4Code, vertex); assignment >= 0)
             m4Code.GoToLine(assignment, true);
     });
+}
+
+void TMainForm::CreateRecoveryBar()
+{
+    recoveryBar_ = new RecoveryBar(this, a4RestoreCode, a4ShowUnsavedCode, a4DiscardCode);
+}
+
+// After start-up: the code view's changes are copied beside the program,
+// and the copies of windows that have ended are offered.
+void TMainForm::StartRecovery(const std::string& program)
+{
+    recovery_ = std::make_unique<RecoveryKeeper>(*ws_, RecoveryStem(program), &QDateTime::currentDateTime,
+                                                 environment_.recoveryTiming);
+    ws_->Recovery = recovery_.get();
+    m4Code.SetOnChange([this] { recovery_->CodeChanged(); });
+    RunReported(ws_->Report, [this] { recovery_->OfferLeftCopies(); });
+    ShowRecoveryOffer();
+}
+
+// The bar shows the copy offered now, and hides when none is left; an open
+// look at a copy moves on with it.
+void TMainForm::ShowRecoveryOffer()
+{
+    const RecoveryCopy* offer = recovery_ ? recovery_->Offer() : nullptr;
+    for (QAction* action : {a4RestoreCode, a4ShowUnsavedCode, a4DiscardCode})
+        action->setEnabled(offer != nullptr);
+    // Hiding a bar already hidden would lay the window out anew, after the
+    // layout rule has shared the code page between its views.
+    if (recoveryBar_->isHidden() == (offer != nullptr))
+        recoveryBar_->setVisible(offer != nullptr);
+    if (offer)
+        recoveryBar_->SetText(QString::fromLocal8Bit(RecoveryOfferText(*offer)));
+    if (unsavedCode_ && unsavedCode_->isVisible()) {
+        if (offer)
+            a4ShowUnsavedCodeExecute();
+        else
+            unsavedCode_->close();
+    }
+}
+
+void TMainForm::a4RestoreCodeExecute()
+{
+    RunCommand([this] { RestoreUnsavedCode(*ws_); });
+    ShowPage(1);
+    m4Code.Widget()->setFocus();
+    ShowRecoveryOffer();
+}
+
+void TMainForm::a4ShowUnsavedCodeExecute()
+{
+    const RecoveryCopy* offer = recovery_ ? recovery_->Offer() : nullptr;
+    if (!offer)
+        return;
+    if (!unsavedCode_)
+        unsavedCode_ = new UnsavedCodeWindow(this);
+    RunCommand([&] { unsavedCode_->ShowCode(RecoveredCodeName(offer->record), offer->code); });
+}
+
+void TMainForm::a4DiscardCodeExecute()
+{
+    RunCommand([this] { DiscardUnsavedCode(*ws_); });
+    ShowRecoveryOffer();
+}
+
+// Exit and closing the window end the program at once and ask nothing; a
+// change still waiting for its copy is written first.
+void TMainForm::closeEvent(QCloseEvent* e)
+{
+    if (recovery_)
+        RunReported(ws_->Report, [this] { recovery_->Flush(); });
+    QMainWindow::closeEvent(e);
 }
 
 // Files dropped on the window load as if chosen in the open dialog; of

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/RecoveryKeeper.h"
 #include "app/Workspace.h"
 #include "editor/DocumentViews.h"
 
@@ -21,6 +22,8 @@ namespace orvinel {
 
 class FindBar;
 class LocatorMapWindow;
+class RecoveryBar;
+class UnsavedCodeWindow;
 class WindowPlacement;
 
 // The font of the window, its menus, tooltips and dialogs: the program sets
@@ -44,6 +47,7 @@ public:
         std::unique_ptr<FileChooser> imageDialog;  // names the locator map's pictures
         std::unique_ptr<ErrorReport> report;
         TimeStampSource timeStamp;
+        RecoveryTiming recoveryTiming;  // when unsaved code is copied
     };
 
     explicit TMainForm(Environment environment = {}, QWidget* parent = nullptr);
@@ -78,9 +82,13 @@ public slots:
     void a4FocusPreviousViewExecute();
     void a4NextSuspectLocatorExecute();
     void a4PreviousSuspectLocatorExecute();
+    void a4RestoreCodeExecute();
+    void a4ShowUnsavedCodeExecute();
+    void a4DiscardCodeExecute();
 
 protected:
     bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dropEvent(QDropEvent* e) override;
@@ -94,6 +102,9 @@ private:
     void CreateFindBar();
     void ConnectViews();
     void CreateLocatorMap();
+    void CreateRecoveryBar();
+    void StartRecovery(const std::string& program);
+    void ShowRecoveryOffer();
     template <class Fn>
     bool RunCommand(Fn&& command);
     void FocusPage(int position);
@@ -118,6 +129,8 @@ private:
     ScintillaTextView& m4Code = views_.code;
     ScintillaTextView& m4Doku = views_.doku;
     std::unique_ptr<Workspace> ws_;
+    // Copies of unsaved code; refers to the workspace, so it goes first.
+    std::unique_ptr<RecoveryKeeper> recovery_;
 
     const QList<QIcon> il4Default;    // the images of commands and pages
     const QList<QIcon> il4Highlight;  // the same, as shown under the mouse
@@ -131,6 +144,8 @@ private:
     QLabel* p4StaleCode = nullptr;   // above the code view while its code is stale
     FindBar* findBar_ = nullptr;
     LocatorMapWindow* map_ = nullptr;
+    RecoveryBar* recoveryBar_ = nullptr;
+    UnsavedCodeWindow* unsavedCode_ = nullptr;
     ScintillaTextView* lastFocusedView_ = nullptr;
     ScintillaTextView* lastFilesPageView_ = nullptr;  // of the vertex and code views
     bool codeFocusPending_ = false;  // rebuilt on another page: the code view is next
@@ -162,6 +177,10 @@ private:
     QAction* a4FocusPreviousView = nullptr;
     QAction* a4NextSuspectLocator = nullptr;
     QAction* a4PreviousSuspectLocator = nullptr;
+    // The code a window left unsaved, while it is offered back.
+    QAction* a4RestoreCode = nullptr;
+    QAction* a4ShowUnsavedCode = nullptr;
+    QAction* a4DiscardCode = nullptr;
 
     WindowPlacement* placement_;
     bool hintsConnected_ = false;

@@ -366,6 +366,31 @@ bool AppendFileBytes(const std::string& fileName, std::string_view bytes, std::s
     return Fail(reason, why);
 }
 
+bool RemoveFile(const std::string& fileName, std::string* reason)
+{
+    if (!IsRepresentableFileName(fileName))
+        return Fail(reason, std::string(kNotUtf8FileName));
+    const QFileInfo info(ToQtFileName(fileName));
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    if (const std::string why = WhyNotARegularFile(fileName, false); !why.empty())
+        return Fail(reason, why);
+    QFile file(info.filePath());
+    return file.remove() || Fail(reason, file);
+}
+
+std::vector<std::string> FolderEntriesStartingWith(const std::string& folder, std::string_view prefix)
+{
+    // Compared as bytes: a name filter would read wildcard characters in it.
+    const QStringList names =
+        QDir(ToQtFileName(folder)).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    std::vector<std::string> result;
+    for (const QString& name : names)
+        if (std::string entry = FromQtFileName(name); entry.starts_with(prefix))
+            result.push_back(std::move(entry));
+    return result;
+}
+
 void IgnoreFileSizeLimitSignal()
 {
 #ifdef SIGXFSZ

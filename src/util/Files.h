@@ -102,6 +102,15 @@ bool WriteFileSafely(const std::string& fileName, const std::vector<std::string_
 // writing the old bytes back.
 bool WriteFileInPlace(const std::string& fileName, std::string_view bytes, std::string* reason = nullptr);
 
+// Removes the regular file; a name that leads nowhere counts as removed.
+// Anything else of the name (a folder, a device) is refused untouched.
+bool RemoveFile(const std::string& fileName, std::string* reason = nullptr);
+
+// The names, without their folder, of the entries of the folder whose names
+// begin with prefix, in no particular order; none when the folder cannot be
+// read.
+std::vector<std::string> FolderEntriesStartingWith(const std::string& folder, std::string_view prefix);
+
 // Appends bytes to the file, creating it when missing; the file is opened
 // and closed within the call. A write that fails part way is cut back to the
 // file's old length, so no partial line stays behind.

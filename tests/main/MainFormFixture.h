@@ -49,7 +49,8 @@ protected:
                                                                   .saveDialog = std::move(save),
                                                                   .imageDialog = std::move(image),
                                                                   .report = std::move(recorder),
-                                                                  .timeStamp = [] { return std::string(test::kStamp); }});
+                                                                  .timeStamp = [] { return std::string(test::kStamp); },
+                                                                  .recoveryTiming = recoveryTiming});
         form->show();
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -85,6 +86,7 @@ protected:
         QApplication::processEvents();
     }
 
+    RecoveryTiming recoveryTiming;
     test::CurrentDirGuard currentDir;
     test::TempDir programDir;
     test::FakeChooser* openDialog = nullptr;

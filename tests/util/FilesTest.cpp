@@ -195,6 +195,34 @@ TEST(WriteFileSafely, FolderWithoutNewFilesWritesInPlaceOnlyWhenAllowed)
     ::chmod(dir.Path().c_str(), 0755);
 }
 
+TEST(RemoveFile, RemovesRegularFilesOnlyAndAMissingOneCountsAsGone)
+{
+    test::TempDir dir;
+    test::WriteFile(dir.File("copy"), "x");
+    ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0666), 0);
+    EXPECT_TRUE(RemoveFile(dir.File("copy")));
+    EXPECT_FALSE(PathExists(dir.File("copy")));
+    EXPECT_TRUE(RemoveFile(dir.File("copy")));
+    std::string reason;
+    EXPECT_FALSE(RemoveFile(dir.File("pipe"), &reason));
+    EXPECT_EQ(reason, "Not a regular file");
+    EXPECT_FALSE(RemoveFile(dir.Path(), &reason));
+    EXPECT_EQ(reason, "Is a directory");
+    EXPECT_TRUE(PathExists(dir.File("pipe")));
+}
+
+// Names are compared as bytes: wildcard characters in the prefix are plain.
+TEST(FolderEntriesStartingWith, TakesThePrefixLiterally)
+{
+    test::TempDir dir;
+    for (const char* name : {"a[1].r-1", "a[1].r-2.lock", "a1.r-3", "b.r-1"})
+        test::WriteFile(dir.File(name), "");
+    std::vector<std::string> names = FolderEntriesStartingWith(dir.Path(), "a[1].r-");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a[1].r-1", "a[1].r-2.lock"}));
+    EXPECT_TRUE(FolderEntriesStartingWith(dir.File("missing/"), "a").empty());
+}
+
 TEST(AppendFileBytes, FailedAppendCutsTheFileBackToItsOldLength)
 {
     test::TempDir dir;

@@ -1,0 +1,222 @@
+// The copy of unsaved code on the 100,000-locator code (about 12.5 MB) in
+// the window's code view, side by side with what the user already waits for:
+//   copy, window's part:  what the window's thread spends on a copy (the
+//                         code's bytes copied, the write handed to its thread)
+//   copy, whole:          the same until the copy is on disk (checksum, header,
+//                         write, sync), the writing thread's time included
+//   Save code file:       a4SafeCodeFileExecute of the same text
+// then a key typed into the shown code view with and without a copy waiting
+// (the long-line bench's method: one key and one paint, in turns), and the
+// memory a running write holds beyond the views. Files go to a temporary
+// folder only.
+
+#include "BenchDump.h"
+#include "WindowViews.h"
+#include "app/Commands.h"
+#include "app/RecoveryKeeper.h"
+#include "util/Files.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace orvinel;
+using namespace std::chrono_literals;
+
+std::string folder;  // the temporary folder, set in main()
+
+// A save dialog that always answers with the same file.
+class SameFileChooser : public FileChooser {
+public:
+    explicit SameFileChooser(std::string file) : file_(std::move(file)) {}
+    void SetInitialDir(const std::string&) override {}
+    void SetFileName(const std::string&) override {}
+    std::optional<std::string> Execute() override { return file_; }
+
+private:
+    std::string file_;
+};
+
+// The window's views with the generated code in the code view.
+bench::WindowViews& Views()
+{
+    static bench::WindowViews* views = [] {
+        auto* v = new bench::WindowViews;
+        v->vertex.LoadFromBytes(bench::MakeDump());
+        a4GenerateCodeFileExecute(v->ws);
+        v->vertex.Clear();
+        return v;
+    }();
+    return *views;
+}
+
+// A keeper over the views that writes only when told to.
+RecoveryKeeper& Keeper()
+{
+    static RecoveryKeeper* keeper = [] {
+        auto* k = new RecoveryKeeper(Views().ws, folder + "orvinel.recovery", &QDateTime::currentDateTime, {1h, 1h});
+        Views().ws.Recovery = k;
+        return k;
+    }();
+    return *keeper;
+}
+
+void BM_SaveCodeFile(benchmark::State& state)
+{
+    bench::WindowViews& views = Views();
+    SameFileChooser save(folder + "ship.c");
+    Workspace ws{views.log, views.vertex, views.code, views.views.doku, views.openDialog, save, views.report,
+                 [] { return std::string("15.12.2026 10:20:30"); }};
+    ws.ConfigPath = folder + "orvinel.ini";
+    for ([[maybe_unused]] auto _ : state)
+        a4SafeCodeFileExecute(ws);
+    if (RegularFileSize(folder + "ship.c") != views.code.Length())
+        state.SkipWithError("the code was not saved");
+}
+
+void BM_CopyWindowPart(benchmark::State& state)
+{
+    RecoveryKeeper& keeper = Keeper();
+    for ([[maybe_unused]] auto _ : state) {
+        keeper.CodeChanged();
+        keeper.WriteNow();
+        state.PauseTiming();
+        keeper.Flush();
+        state.ResumeTiming();
+    }
+}
+
+void BM_CopyWhole(benchmark::State& state)
+{
+    RecoveryKeeper& keeper = Keeper();
+    for ([[maybe_unused]] auto _ : state) {
+        keeper.CodeChanged();
+        keeper.WriteNow();
+        keeper.Flush();
+    }
+    const auto size = RegularFileSize(keeper.OwnCopyName());
+    if (!size || *size < Views().code.Length())
+        state.SkipWithError("no whole copy was written");
+}
+
+ORVINEL_BENCHMARK(BM_SaveCodeFile);
+ORVINEL_BENCHMARK(BM_CopyWindowPart);
+ORVINEL_BENCHMARK(BM_CopyWhole);
+
+double Milliseconds(const std::function<void()>& step)
+{
+    QElapsedTimer timer;
+    timer.start();
+    step();
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// A key typed into the middle of the shown code view and painted, in turns
+// without the keeper listening and with it listening while a change waits
+// (a copy pending; the pause is an hour, so no write runs meanwhile).
+void MeasureTyping()
+{
+    bench::WindowViews& views = Views();
+    RecoveryKeeper& keeper = Keeper();
+    QAbstractScrollArea& widget = *views.code.Widget();
+    widget.resize(400, 300);
+    widget.show();
+    widget.activateWindow();
+    widget.setFocus();
+    if (!QTest::qWaitForWindowExposed(&widget))
+        std::fprintf(stderr, "the code view was not exposed\n");
+    views.code.GoToLine(views.code.Count() / 2, false);
+    QApplication::processEvents();
+    const auto key = [&] {
+        return Milliseconds([&] {
+            QTest::keyClick(&widget, Qt::Key_X);
+            widget.viewport()->repaint();
+        });
+    };
+    std::vector<double> without, with;
+    for (int i = 0; i < 41; ++i) {
+        views.code.SetOnChange({});
+        without.push_back(key());
+        views.code.SetOnChange([&keeper] { keeper.CodeChanged(); });
+        keeper.CodeChanged();
+        with.push_back(key());
+    }
+    views.code.SetOnChange({});
+    keeper.Flush();
+    const double a = Median(with), b = Median(without);
+    std::printf("key typed in the code view, median of 41: with a copy pending %.3f ms, without the keeper %.3f ms\n"
+                "ratio key-with-copy-pending/key-without = %.2f (target <= 1.10) %s\n",
+                a, b, a / b, a / b <= 1.10 ? "met" : "MISSED");
+}
+
+// Resident memory at its peak while a copy is written, above what the views
+// hold (VmHWM reset to VmRSS through /proc/self/clear_refs), against the
+// code's size.
+void MeasureMemory()
+{
+    RecoveryKeeper& keeper = Keeper();
+    const std::size_t code = Views().code.Length();
+    keeper.CodeChanged();
+    keeper.Flush();  // the copy's file exists and the writer has run once
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const std::size_t rssBefore = bench::StatusKiB("VmRSS:");
+    const std::size_t hwmBefore = bench::StatusKiB("VmHWM:");
+    keeper.CodeChanged();
+    keeper.WriteNow();
+    keeper.Flush();
+    const std::size_t hwm = bench::StatusKiB("VmHWM:");
+    if (hwmBefore > rssBefore + 1024) {
+        std::printf("memory of a copy = n/a (VmHWM could not be reset)\n");
+        return;
+    }
+    const double copies = static_cast<double>(hwm - rssBefore) * 1024 / static_cast<double>(code);
+    std::printf("memory while a copy is written: peak %.2f copies of the code above the views (%zu KiB; code %zu "
+                "bytes; target <= 1.05) %s\n",
+                copies, hwm - rssBefore, code, copies <= 1.05 ? "met" : "MISSED");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    bench::RunOffscreenUnlessToldOtherwise();
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    folder = dir.path().toStdString() + "/";
+    std::printf("code: %zu bytes\n", Views().code.Length());
+    MeasureMemory();
+
+    benchmark::Initialize(&argc, argv);
+    bench::MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    bench::PrintRatio(reporter, "copy-window-part/save-code-file", "BM_CopyWindowPart", "BM_SaveCodeFile", 0.3);
+    bench::PrintRatio(reporter, "copy-whole/save-code-file", "BM_CopyWhole", "BM_SaveCodeFile", 0);
+    MeasureTyping();
+    return 0;
+}

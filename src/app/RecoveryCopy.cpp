@@ -1,0 +1,179 @@
+#include "RecoveryCopy.h"
+
+#include "util/Files.h"
+#include "util/Paths.h"
+
+#include <QByteArray>
+#include <QLocale>
+
+#include <zlib.h>
+
+#include <charconv>
+#include <cstdio>
+
+namespace orvinel {
+
+namespace {
+
+constexpr std::string_view kFirstLine = "Orvinel unsaved code 1";
+constexpr std::string_view kWritten = "Written: ";
+constexpr std::string_view kDump = "Dump: ";
+constexpr std::string_view kProposed = "Proposed: ";
+constexpr std::string_view kLength = "Length: ";
+constexpr std::string_view kChecksum = "CRC-32: ";
+
+std::string EscapedName(std::string_view name)
+{
+    std::string result;
+    result.reserve(name.size());
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f || c == '%') {
+            char escape[4];
+            std::snprintf(escape, sizeof escape, "%%%02X", byte);
+            result.append(escape);
+        } else {
+            result.push_back(c);
+        }
+    }
+    return result;
+}
+
+std::string UnescapedName(std::string_view text)
+{
+    return QByteArray::fromPercentEncoding(QByteArray(text.data(), static_cast<qsizetype>(text.size())))
+        .toStdString();
+}
+
+template <class Number>
+std::optional<Number> ParseNumber(std::string_view text, int base)
+{
+    Number value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty())
+        return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::uint32_t RecoveryChecksum(std::string_view bytes)
+{
+    return static_cast<std::uint32_t>(
+        crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
+}
+
+std::string RecoveryCopyHeader(const RecoveryRecord& record, std::string_view code)
+{
+    // The time with its offset from UTC, so that it reads back the same in
+    // any time zone.
+    const QDateTime written = record.written.toOffsetFromUtc(record.written.offsetFromUtc());
+    char checksum[9];
+    std::snprintf(checksum, sizeof checksum, "%08x", static_cast<unsigned>(RecoveryChecksum(code)));
+    std::string header(kFirstLine);
+    header.append("\n").append(kWritten).append(written.toString(Qt::ISODate).toStdString());
+    header.append("\n").append(kDump).append(EscapedName(record.dumpName));
+    header.append("\n").append(kProposed).append(EscapedName(record.proposedName));
+    header.append("\n").append(kLength).append(std::to_string(code.size()));
+    header.append("\n").append(kChecksum).append(checksum);
+    header.append("\n\n");
+    return header;
+}
+
+std::optional<RecoveryHeader> ParseRecoveryHeader(std::string_view bytes)
+{
+    const std::size_t end = bytes.substr(0, kRecoveryHeaderLimit).find("\n\n");
+    if (end == std::string_view::npos || !bytes.starts_with(std::string(kFirstLine) + "\n"))
+        return std::nullopt;
+    RecoveryHeader header;
+    header.codeStart = end + 2;
+    bool hasLength = false, hasChecksum = false;
+    std::string_view lines = bytes.substr(kFirstLine.size() + 1, end - kFirstLine.size());
+    while (!lines.empty()) {
+        const std::size_t brk = lines.find('\n');
+        const std::string_view line = lines.substr(0, brk);
+        lines.remove_prefix(brk == std::string_view::npos ? lines.size() : brk + 1);
+        const auto value = [&](std::string_view key) {
+            return line.starts_with(key) ? std::optional(line.substr(key.size())) : std::nullopt;
+        };
+        if (const auto written = value(kWritten)) {
+            header.record.written = QDateTime::fromString(QString::fromLatin1(written->data(), written->size()),
+                                                          Qt::ISODate);
+        } else if (const auto dump = value(kDump)) {
+            header.record.dumpName = UnescapedName(*dump);
+        } else if (const auto proposed = value(kProposed)) {
+            header.record.proposedName = UnescapedName(*proposed);
+        } else if (const auto length = value(kLength)) {
+            const auto number = ParseNumber<std::size_t>(*length, 10);
+            hasLength = number.has_value();
+            header.recordedLength = number.value_or(0);
+        } else if (const auto checksum = value(kChecksum)) {
+            const auto number = ParseNumber<std::uint32_t>(*checksum, 16);
+            hasChecksum = number.has_value();
+            header.recordedChecksum = number.value_or(0);
+        }
+        // Lines of other keys are left to later forms of the header.
+    }
+    if (!hasLength || !hasChecksum || !header.record.written.isValid())
+        return std::nullopt;
+    return header;
+}
+
+std::optional<RecoveryCopy> ParseRecoveryCopy(std::string bytes)
+{
+    const auto header = ParseRecoveryHeader(bytes);
+    if (!header)
+        return std::nullopt;
+    RecoveryCopy copy;
+    copy.record = header->record;
+    copy.recordedLength = header->recordedLength;
+    bytes.erase(0, header->codeStart);
+    copy.code = std::move(bytes);
+    if (copy.code.size() < copy.recordedLength)
+        copy.state = RecoveryCopy::State::Cut;
+    else if (copy.code.size() > copy.recordedLength || RecoveryChecksum(copy.code) != header->recordedChecksum)
+        copy.state = RecoveryCopy::State::Damaged;
+    return copy;
+}
+
+bool WriteRecoveryCopy(const std::string& fileName, const RecoveryRecord& record, std::string_view code,
+                       std::string* reason)
+{
+    const std::string header = RecoveryCopyHeader(record, code);
+    return WriteFileSafely(fileName, {header, code}, reason, WriteMode::AllOrNothing);
+}
+
+std::string RecoveryCopyFault(const RecoveryCopy& copy)
+{
+    switch (copy.state) {
+    case RecoveryCopy::State::Whole:
+        break;
+    case RecoveryCopy::State::Cut:
+        return "incomplete: only " + std::to_string(copy.code.size()) + " of " + std::to_string(copy.recordedLength) +
+               " bytes were kept";
+    case RecoveryCopy::State::Damaged:
+        return "damaged: its bytes differ from those that were written";
+    }
+    return {};
+}
+
+std::string RecoveredCodeName(const RecoveryRecord& record)
+{
+    return record.proposedName.empty() ? std::string("unnamed code") : record.proposedName;
+}
+
+std::string RecoveryOfferText(const RecoveryCopy& copy)
+{
+    const RecoveryRecord& r = copy.record;
+    const std::string when =
+        QLocale::c().toString(r.written.toLocalTime(), QStringLiteral("d MMM yyyy HH:mm")).toStdString();
+    std::string text = "Code not saved when Orvinel last ended: " + RecoveredCodeName(r) + " (";
+    if (!r.dumpName.empty())
+        text += "from " + ExtractFileName(r.dumpName) + ", ";
+    text += when + ")";
+    if (const std::string fault = RecoveryCopyFault(copy); !fault.empty())
+        text += " - " + fault;
+    return text;
+}
+
+}  // namespace orvinel

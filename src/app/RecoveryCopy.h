@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QDateTime>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orvinel {
+
+// A copy of the code view's unsaved bytes, kept beside the program so that a
+// closed window, a killed process or a failed machine loses no work. Its
+// file holds a header of text lines, an empty line, and the code's bytes as
+// they are:
+//
+//   Orvinel unsaved code 1
+//   Written: 2026-12-15T16:10:00+01:00
+//   Dump: /home/me/ships/ship.atg
+//   Proposed: ship.c
+//   Length: 12500000
+//   CRC-32: 1a2b3c4d
+//
+// The length and checksum tell a copy cut short or changed from a whole one.
+// Names are written with every control byte and '%' as %XX, so that a
+// line break in a name cannot end its line.
+
+// What is recorded with the code.
+struct RecoveryRecord {
+    QDateTime written;
+    std::string dumpName;      // the dump the code was made from; empty when none
+    std::string proposedName;  // the name the save dialog proposes; empty when none
+};
+
+// The header of a copy of code, its line breaks included.
+std::string RecoveryCopyHeader(const RecoveryRecord& record, std::string_view code);
+
+// A copy as read back.
+struct RecoveryCopy {
+    enum class State { Whole, Cut, Damaged };
+
+    RecoveryRecord record;
+    std::string code;
+    std::size_t recordedLength = 0;  // the length the header gives
+    State state = State::Whole;
+};
+
+// The header alone, from the copy's first bytes, and where its code begins.
+struct RecoveryHeader {
+    RecoveryRecord record;
+    std::size_t recordedLength = 0;
+    std::uint32_t recordedChecksum = 0;
+    std::size_t codeStart = 0;
+};
+// The bytes that a header may take at most: names of any length the system
+// allows fit.
+inline constexpr std::size_t kRecoveryHeaderLimit = 64 * 1024;
+std::optional<RecoveryHeader> ParseRecoveryHeader(std::string_view bytes);
+
+// The copy in the file's bytes; nothing when they do not begin with a
+// readable header. A copy whose code is shorter than recorded is Cut, one
+// whose code is longer or fails the checksum Damaged.
+std::optional<RecoveryCopy> ParseRecoveryCopy(std::string bytes);
+
+// The CRC-32 of the bytes, as the header records it.
+std::uint32_t RecoveryChecksum(std::string_view bytes);
+
+// Writes the copy's file, header and code, all or nothing: a failure leaves
+// the file as it was. False with the system's reason on failure.
+bool WriteRecoveryCopy(const std::string& fileName, const RecoveryRecord& record, std::string_view code,
+                       std::string* reason);
+
+// What is wrong with a copy that is not whole ("incomplete: only 10 of 20
+// bytes were kept"); empty for a whole one.
+std::string RecoveryCopyFault(const RecoveryCopy& copy);
+
+// The line that offers the copy back, with a note when it is not whole:
+// "Code not saved when Orvinel last ended: ship.c (from ship.atg, 15 Dec 2026 16:10)".
+std::string RecoveryOfferText(const RecoveryCopy& copy);
+
+// The name a copy's code is known by in the log and in titles: the proposed
+// name, or "unnamed code".
+std::string RecoveredCodeName(const RecoveryRecord& record);
+
+}  // namespace orvinel

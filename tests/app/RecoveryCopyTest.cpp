@@ -1,0 +1,110 @@
+#include "app/RecoveryCopy.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace orvinel {
+namespace {
+
+const QDateTime kWritten(QDate(2026, 12, 15), QTime(16, 10, 42));
+
+RecoveryRecord Record(std::string dump = "/home/me/ships/ship.atg", std::string proposed = "ship.c")
+{
+    return {kWritten, std::move(dump), std::move(proposed)};
+}
+
+std::string CopyBytes(const RecoveryRecord& record, const std::string& code)
+{
+    return RecoveryCopyHeader(record, code) + code;
+}
+
+TEST(RecoveryCopy, ReadsBackEveryByteAndName)
+{
+    static constexpr char kOddCode[] = "x\0y\rz\n\nOrvinel unsaved code 1\nLength: 0\n\n";
+    const std::pair<RecoveryRecord, std::string> cases[] = {
+        {Record(), "int a;\r\nint b;\r\n"},
+        {Record("", ""), ""},
+        // Names with line breaks, escapes and bytes beyond ASCII; code with
+        // NUL, lone CR and LF and a header-like line of its own.
+        {Record("/tmp/a\nb%41\r.atg", "sch\xc3\xa4""del%.c"),
+         std::string(kOddCode, sizeof kOddCode - 1)},
+    };
+    for (const auto& [record, code] : cases) {
+        const auto copy = ParseRecoveryCopy(CopyBytes(record, code));
+        ASSERT_TRUE(copy.has_value()) << record.dumpName;
+        EXPECT_EQ(copy->code, code);
+        EXPECT_EQ(copy->state, RecoveryCopy::State::Whole);
+        EXPECT_EQ(copy->record.dumpName, record.dumpName);
+        EXPECT_EQ(copy->record.proposedName, record.proposedName);
+        EXPECT_EQ(copy->record.written, kWritten);
+    }
+}
+
+TEST(RecoveryCopy, CutOrChangedCopiesAreToldApart)
+{
+    const std::string code = "void Gunboatx_walk_init()\r\n{\r\n}\r\n";
+    const std::string whole = CopyBytes(Record(), code);
+    const std::size_t codeStart = whole.size() - code.size();
+    std::string flipped = whole;
+    flipped[codeStart + 5] ^= 0x20;
+    std::string badChecksum = whole;
+    badChecksum.replace(badChecksum.find("CRC-32: ") + 8, 8, "zzzzzzzz");
+
+    using State = RecoveryCopy::State;
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::optional<State> state;
+    } cases[] = {
+        {"cut in the code", whole.substr(0, codeStart + 10), State::Cut},
+        {"cut right after the header", whole.substr(0, codeStart), State::Cut},
+        {"a byte changed", flipped, State::Damaged},
+        {"bytes added", whole + "x", State::Damaged},
+        {"cut in the header", whole.substr(0, codeStart - 3), std::nullopt},
+        {"checksum unreadable", badChecksum, std::nullopt},
+        {"no header", code, std::nullopt},
+        {"empty", "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto copy = ParseRecoveryCopy(c.bytes);
+        ASSERT_EQ(copy.has_value(), c.state.has_value()) << c.what;
+        if (copy) {
+            EXPECT_EQ(copy->state, *c.state) << c.what;
+        }
+    }
+    EXPECT_EQ(RecoveryCopyFault(*ParseRecoveryCopy(whole.substr(0, codeStart + 10))),
+              "incomplete: only 10 of " + std::to_string(code.size()) + " bytes were kept");
+}
+
+TEST(RecoveryCopy, OfferNamesTheCodeItsDumpAndTime)
+{
+    const auto offer = [](const RecoveryRecord& record, std::string code = "x") {
+        RecoveryCopy copy{record, std::move(code), 1};
+        return RecoveryOfferText(copy);
+    };
+    EXPECT_EQ(offer(Record()), "Code not saved when Orvinel last ended: ship.c (from ship.atg, 15 Dec 2026 16:10)");
+    EXPECT_EQ(offer(Record("", "")), "Code not saved when Orvinel last ended: unnamed code (15 Dec 2026 16:10)");
+    RecoveryCopy cut{Record(), "abc", 10, RecoveryCopy::State::Cut};
+    EXPECT_EQ(RecoveryOfferText(cut), "Code not saved when Orvinel last ended: ship.c (from ship.atg, 15 Dec 2026 "
+                                      "16:10) - incomplete: only 3 of 10 bytes were kept");
+}
+
+TEST(RecoveryCopy, WriteIsAllOrNothing)
+{
+    test::TempDir dir;
+    const std::string file = dir.File("orvinel.recovery-1");
+    ASSERT_TRUE(WriteRecoveryCopy(file, Record(), "old code\r\n", nullptr));
+    const std::string old = test::ReadFile(file);
+    {
+        test::FileSizeLimit limit(old.size() + 100);
+        std::string reason;
+        EXPECT_FALSE(WriteRecoveryCopy(file, Record(), std::string(1000, 'n'), &reason));
+        EXPECT_EQ(reason, "File too large");
+    }
+    EXPECT_EQ(test::ReadFile(file), old);
+    EXPECT_EQ(ParseRecoveryCopy(old)->code, "old code\r\n");
+}
+
+}  // namespace
+}  // namespace orvinel

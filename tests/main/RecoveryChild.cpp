@@ -1,0 +1,52 @@
+// A window started from a given program file name that types a text into
+// its code view, says "typed" on standard output and runs until it is
+// ended: the recovery tests kill it to see what survives.
+//   orvinel_recovery_child PROGRAM-FILE TEXT   (a "\n" in TEXT is Enter)
+
+#include "MainForm.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QTest>
+
+#include <cstdio>
+
+namespace {
+class StandardErrorReport : public orvinel::ErrorReport {
+public:
+    void Show(const std::string& message, const std::string& reason) override
+    {
+        std::fprintf(stderr, "error: %s %s\n", message.c_str(), reason.c_str());
+    }
+};
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+        return 2;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArguments = 1;
+    QApplication app(qtArguments, argv);
+    orvinel::TMainForm::Environment environment;
+    environment.programFileName = argv[1];
+    environment.report = std::make_unique<StandardErrorReport>();
+    orvinel::TMainForm form(std::move(environment));
+    form.show();
+    form.activateWindow();
+    if (!QTest::qWaitForWindowActive(&form))
+        return 3;
+    auto* code = form.findChild<QAbstractScrollArea*>("m4Code");
+    form.ShowPage(1);
+    code->setFocus();
+    const QStringList lines = QString::fromUtf8(argv[2]).split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            QTest::keyClick(code, Qt::Key_Return);
+        QTest::keyClicks(code, lines[i]);
+    }
+    std::printf("typed\n");
+    std::fflush(stdout);
+    return QApplication::exec();
+}

@@ -1,0 +1,234 @@
+#include "MainFormFixture.h"
+#include "RecoveryBar.h"
+#include "util/Files.h"
+
+#include <QProcess>
+#include <QPushButton>
+
+namespace orvinel {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QDateTime kWritten(QDate(2026, 12, 15), QTime(16, 10, 30));
+
+// The window with short copy delays; Restart ends it as Exit does and
+// starts the next one from the same program folder.
+class RecoveryTest : public MainFormTest {
+protected:
+    RecoveryTest() { recoveryTiming = {50ms, 500ms}; }
+
+    void Restart()
+    {
+        Press(Qt::ALT | Qt::Key_F4);
+        ASSERT_FALSE(form->isVisible());
+        form.reset();
+        Start();
+    }
+    // Types lines into the code view, Enter between them.
+    void TypeIntoCode(const QStringList& lines)
+    {
+        form->ShowPage(1);
+        FocusOn(View("m4Code"));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                Press(Qt::Key_Return);
+            QTest::keyClicks(QApplication::focusWidget(), lines[i]);
+        }
+    }
+    // The copies in the program folder, without their lock files.
+    std::vector<std::string> Copies() const
+    {
+        std::vector<std::string> copies = FolderEntriesStartingWith(programDir.Path(), "orvinel.recovery-");
+        std::erase_if(copies, [](const std::string& name) { return name.ends_with(".lock"); });
+        return copies;
+    }
+    bool CopyWritten() const
+    {
+        return QTest::qWaitFor([&] { return !Copies().empty(); }, 5000);
+    }
+    std::string LeftCopy(int number, const std::string& code, const std::string& proposed, QDateTime written)
+    {
+        const std::string file = programDir.File("orvinel.recovery-" + std::to_string(number));
+        EXPECT_TRUE(WriteRecoveryCopy(file, {written, "/ships/" + proposed + ".atg", proposed + ".c"}, code, nullptr));
+        return file;
+    }
+    RecoveryBar* Bar() const { return Part<RecoveryBar>("p4RecoveryBar"); }
+    void Click(const char* button) { QTest::mouseClick(Part<QPushButton>(button), Qt::LeftButton); }
+    Strings LastLogLines(std::size_t n) const
+    {
+        const Strings lines = Lines(Documents().m4Log.Text());
+        return Strings(lines.end() - static_cast<std::ptrdiff_t>(std::min(n, lines.size())), lines.end());
+    }
+};
+
+TEST_F(RecoveryTest, CodeLeftAtExitIsOfferedAndRestoredByteForByteAsOneStep)
+{
+    test::WriteFile(programDir.File("gunboat.atg"), test::ReadFile(std::string(ORVINEL_TEST_DATA) + "gunboat.atg"));
+    Start();
+    openDialog->answers = {programDir.File("gunboat.atg")};
+    form->a4LoadVertexFileExecute();
+    TypeIntoCode({"int a;", "\tfloat b = 1.5; // hand work"});
+    const std::string typed = Documents().m4Code.Text();
+    ASSERT_EQ(typed, "int a;\r\n\tfloat b = 1.5; // hand work");
+    EXPECT_FALSE(Bar()->isVisible());
+
+    Restart();
+    EXPECT_EQ(form->ActivePageIndex(), 0);
+    ASSERT_TRUE(Bar()->isVisible()) << "on the first page shown";
+    EXPECT_TRUE(Bar()->Text().startsWith("Code not saved when Orvinel last ended: gunboat.c (from gunboat.atg, "))
+        << Bar()->Text().toStdString();
+    EXPECT_EQ(Documents().m4Code.Text(), "");
+    EXPECT_EQ(Lines(Documents().m4Log.Text()).back(), "") << "start-up's report ends as it always did";
+
+    Click("p4RecoveryRestore");
+    EXPECT_EQ(Documents().m4Code.Text(), typed);
+    EXPECT_EQ(form->ActivePageIndex(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), View("m4Code"));
+    EXPECT_FALSE(Bar()->isVisible());
+    EXPECT_EQ(saveDialog->fileName, "gunboat.c");
+    EXPECT_EQ(LastLogLines(2), Strings({std::string(test::kStamp) + " Restored unsaved code", "    gunboat.c"}));
+    EXPECT_TRUE(report->messages.empty());
+    Press(Qt::CTRL | Qt::Key_Z);
+    EXPECT_EQ(Documents().m4Code.Text(), "");
+}
+
+TEST_F(RecoveryTest, SavedCodeLeavesNothingToOffer)
+{
+    Start();
+    TypeIntoCode({"int a;"});
+    ASSERT_TRUE(CopyWritten());
+    saveDialog->answers = {programDir.File("walk.c")};
+    Press(Qt::CTRL | Qt::Key_S);
+    EXPECT_EQ(test::ReadFile(programDir.File("walk.c")), "int a;");
+    EXPECT_EQ(Copies(), Strings());
+    Restart();
+    EXPECT_FALSE(Bar()->isVisible());
+    EXPECT_FALSE(form->findChild<QAction*>("a4RestoreCode")->isEnabled());
+    EXPECT_EQ(Copies(), Strings());
+}
+
+TEST_F(RecoveryTest, AFolderThatTakesNoFileGivesOneWarningAndTypingGoesOn)
+{
+    Start();
+    test::ReadOnlyFolder readOnly(programDir.Path());
+    if (!readOnly.Works())
+        GTEST_SKIP() << "no way to keep files out of a folder here";
+    const std::size_t logLines = Lines(Documents().m4Log.Text()).size();
+    TypeIntoCode({"int a;"});
+    QTest::qWait(300);
+    TypeIntoCode({"int b;"});
+    QTest::qWait(300);
+    const Strings lines = Lines(Documents().m4Log.Text());
+    const Strings added(lines.begin() + static_cast<std::ptrdiff_t>(logLines), lines.end());
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_TRUE(added[0].starts_with("       Warning: unsaved code cannot be kept beside the program: ")) << added[0];
+    EXPECT_EQ(Documents().m4Code.Text(), "int a;int b;");
+    EXPECT_TRUE(report->messages.empty());
+    EXPECT_EQ(Copies(), Strings());
+}
+
+TEST_F(RecoveryTest, CopiesAreOfferedNewestFirstAndCanBeLookedAtThenDiscarded)
+{
+    const std::string older = LeftCopy(1, "older code\r\n", "older", kWritten.addDays(-2));
+    const std::string newer = LeftCopy(2, "newer code\r\n", "ship", kWritten);
+    Start();
+    EXPECT_EQ(Bar()->Text(), "Code not saved when Orvinel last ended: ship.c (from ship.atg, 15 Dec 2026 16:10)");
+
+    Click("p4RecoveryShow");
+    auto* look = Part<UnsavedCodeWindow>("UnsavedCodeWindow");
+    ASSERT_TRUE(look->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(look->View().Text(), "newer code\r\n");
+    EXPECT_EQ(Documents().m4Code.Text(), "");
+
+    Click("p4RecoveryDiscard");
+    EXPECT_FALSE(PathExists(newer));
+    EXPECT_EQ(LastLogLines(1), Strings({std::string(test::kStamp) + " Discarded unsaved code"}));
+    EXPECT_EQ(Bar()->Text(), "Code not saved when Orvinel last ended: older.c (from older.atg, 13 Dec 2026 16:10)");
+    EXPECT_EQ(look->View().Text(), "older code\r\n");
+
+    form->findChild<QAction*>("a4DiscardCode")->trigger();
+    EXPECT_FALSE(PathExists(older));
+    EXPECT_FALSE(Bar()->isVisible());
+    EXPECT_FALSE(look->isVisible());
+    EXPECT_EQ(Documents().m4Code.Text(), "");
+}
+
+TEST_F(RecoveryTest, ACutCopyIsOfferedAsIncompleteAndRestoredWithAWarning)
+{
+    const std::string file = LeftCopy(1, "int a;\r\nint b;\r\n", "ship", kWritten);
+    const std::string bytes = test::ReadFile(file);
+    test::WriteFile(file, bytes.substr(0, bytes.size() - 6));
+    Start();
+    EXPECT_EQ(Bar()->Text(), "Code not saved when Orvinel last ended: ship.c (from ship.atg, 15 Dec 2026 16:10) - "
+                             "incomplete: only 10 of 16 bytes were kept");
+    form->findChild<QAction*>("a4RestoreCode")->trigger();
+    EXPECT_EQ(Documents().m4Code.Text(), "int a;\r\nin");
+    EXPECT_EQ(LastLogLines(1),
+              Strings({"       Warning: the restored code is incomplete: only 10 of 16 bytes were kept"}));
+}
+
+// Real processes, killed as a crash or a power cut would end them: what
+// they typed survives in the copy written a second after the typing.
+class KilledWindowTest : public RecoveryTest {
+protected:
+    KilledWindowTest() { recoveryTiming = {}; }
+    ~KilledWindowTest() override
+    {
+        for (auto& child : children)
+            child->kill();
+        for (auto& child : children)
+            child->waitForFinished();
+    }
+
+    QProcess& StartChild(const QString& text)
+    {
+        auto& child = *children.emplace_back(std::make_unique<QProcess>());
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(ORVINEL_RECOVERY_CHILD, {QString::fromStdString(programDir.File("orvinel")), text});
+        EXPECT_TRUE(QTest::qWaitFor([&] { return child.canReadLine() || child.state() == QProcess::NotRunning; },
+                                    60000));
+        EXPECT_EQ(child.readLine(), "typed\n");
+        return child;
+    }
+    static void Kill(QProcess& child)
+    {
+        child.kill();  // SIGKILL
+        EXPECT_TRUE(child.waitForFinished());
+        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    }
+
+    std::vector<std::unique_ptr<QProcess>> children;
+};
+
+TEST_F(KilledWindowTest, KilledTwoSecondsAfterTypingItsCodeIsRestoredByteForByte)
+{
+    test::WriteFile(programDir.File("orvinel.ini"), "[Main]\r\n");
+    QProcess& child = StartChild("int a;\n\tfloat b = 1.5;");
+    QTest::qWait(2000);
+    Kill(child);
+    Start();
+    ASSERT_TRUE(Bar()->isVisible());
+    Click("p4RecoveryRestore");
+    EXPECT_EQ(Documents().m4Code.Text(), "int a;\r\n\tfloat b = 1.5;");
+}
+
+TEST_F(KilledWindowTest, OfTwoWindowsFromOneFolderOnlyTheKilledOnesCodeIsOffered)
+{
+    test::WriteFile(programDir.File("orvinel.ini"), "[Main]\r\n");
+    StartChild("survivor");
+    QProcess& killed = StartChild("killed");
+    QTest::qWait(2000);
+    Kill(killed);
+    Start();
+    ASSERT_TRUE(Bar()->isVisible());
+    Click("p4RecoveryShow");
+    EXPECT_EQ(Part<UnsavedCodeWindow>("UnsavedCodeWindow")->View().Text(), "killed");
+    Click("p4RecoveryDiscard");
+    EXPECT_FALSE(Bar()->isVisible()) << "the survivor's copy is its own";
+    EXPECT_TRUE(PathExists(programDir.File("orvinel.recovery-1")));
+}
+
+}  // namespace
+}  // namespace orvinel
