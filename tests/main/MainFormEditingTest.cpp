@@ -73,7 +73,8 @@ TEST_F(MainFormEditingTest, UndoAfterGenerateRestoresTheHandEditByteForByte)
     Press(Qt::CTRL | Qt::Key_Z);
     EXPECT_EQ(Documents().m4Code.Text(), handWritten);
     EXPECT_EQ(changes, 1);
-    EXPECT_EQ(Editor("m4Code").CaretLine(), 0);  // shown from its start, as Generate left it
+    // The caret is where the change began: on the hand-written line.
+    EXPECT_EQ(Editor("m4Code").CaretLine(), Documents().m4Code.Count() - 1);
     Press(Qt::CTRL | Qt::Key_Y);
     EXPECT_EQ(Documents().m4Code.Text(), golden);
     Press(Qt::CTRL | Qt::Key_Z);
