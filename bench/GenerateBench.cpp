@@ -268,11 +268,20 @@ const ScaledDump& ScaledDumpOf(int locators)
     return at->second;
 }
 
-// Fresh views as the window makes them, with the dump (or the moved dump)
-// loaded and its code generated.
-std::unique_ptr<bench::WindowViews> ViewsWithCode(int locators, bool moved = false)
+// Fresh views as the window makes them. The synthetic dump takes about 185
+// bytes a locator: a million of them pass the vertex view's 128 MB, so it
+// gets room for them (the code view's capacity is three times that already).
+std::unique_ptr<bench::WindowViews> ScaledViews()
 {
     auto views = std::make_unique<bench::WindowViews>();
+    views->vertex.SetCapacity(std::size_t{256} << 20);
+    return views;
+}
+
+// The same with the dump (or the moved dump) loaded and its code generated.
+std::unique_ptr<bench::WindowViews> ViewsWithCode(int locators, bool moved = false)
+{
+    auto views = ScaledViews();
     const ScaledDump& dump = ScaledDumpOf(locators);
     views->vertex.LoadFromFile(moved ? dump.movedFile : dump.file);
     a4GenerateCodeFileExecute(views->ws);
@@ -311,7 +320,7 @@ void BM_ScaledLoad(benchmark::State& state)
 {
     const int locators = static_cast<int>(state.range(0));
     TimeScaledStep(
-        state, [](int) { return std::make_unique<bench::WindowViews>(); },
+        state, [](int) { return ScaledViews(); },
         [&](bench::WindowViews& views) { views.vertex.LoadFromFile(ScaledDumpOf(locators).file); },
         [&](bench::WindowViews& views) { return views.vertex.Count() == 5 * locators; });
 }
@@ -321,7 +330,7 @@ void BM_ScaledGenerate(benchmark::State& state)
     TimeScaledStep(
         state,
         [](int locators) {
-            auto views = std::make_unique<bench::WindowViews>();
+            auto views = ScaledViews();
             views->vertex.LoadFromFile(ScaledDumpOf(locators).file);
             return views;
         },
