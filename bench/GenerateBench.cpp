@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -242,6 +243,7 @@ void BM_FindNextRegularExpression(benchmark::State& state)
 // number of locators given as the argument (100,000 and 1,000,000): Load,
 // Generate and Replace all as above, each on fresh views, beside
 //   Undo and Redo of Replace all            vs  Replace all
+//   the same Undo and a paint of the view   (for reference)
 //   Generate over the moved dump's code,
 //   and the Undo of that Generate           vs  Generate
 // The dump of each size, and the same with every coordinate moved, are
@@ -380,6 +382,32 @@ void BM_ScaledRedoReplaceAll(benchmark::State& state)
         [&](bench::WindowViews& views) { return views.code.View() == renamed; });
 }
 
+// The Undo of Replace all with the code view shown (offscreen, 800 x 600)
+// and painted once after it, as the window shows it: the colouring the
+// paint needs where the view then stands counts too.
+void BM_ScaledUndoReplaceAllPainted(benchmark::State& state)
+{
+    std::string generated;
+    TimeScaledStep(
+        state,
+        [&](int n) {
+            auto views = ViewsWithCode(n);
+            QAbstractScrollArea& widget = *views->code.Widget();
+            widget.resize(800, 600);
+            widget.show();
+            QApplication::processEvents();
+            generated = views->code.Text();
+            RenameModel(views->code);
+            widget.viewport()->repaint();
+            return views;
+        },
+        [](bench::WindowViews& views) {
+            views.code.Undo();
+            views.code.Widget()->viewport()->repaint();
+        },
+        [&](bench::WindowViews& views) { return views.code.View() == generated; });
+}
+
 // The code of the moved dump in the code view, the dump loaded again: the
 // Generate that follows changes every coordinate.
 std::unique_ptr<bench::WindowViews> ViewsBeforeRegenerate(int locators)
@@ -427,6 +455,7 @@ void RegisterScaledBenchmarks()
         {"BM_ScaledReplaceAll", BM_ScaledReplaceAll},
         {"BM_ScaledUndoReplaceAll", BM_ScaledUndoReplaceAll},
         {"BM_ScaledRedoReplaceAll", BM_ScaledRedoReplaceAll},
+        {"BM_ScaledUndoReplaceAllPainted", BM_ScaledUndoReplaceAllPainted},
         {"BM_ScaledRegenerate", BM_ScaledRegenerate},
         {"BM_ScaledUndoGenerate", BM_ScaledUndoGenerate},
     };
@@ -454,6 +483,8 @@ void PrintScaledRatios(const MedianReporter& reporter)
                    name("BM_ScaledReplaceAll"), 1);
         PrintRatio(reporter, label("redo-replace-all/replace-all").c_str(), name("BM_ScaledRedoReplaceAll"),
                    name("BM_ScaledReplaceAll"), 1);
+        PrintRatio(reporter, label("undo-replace-all-painted/replace-all").c_str(),
+                   name("BM_ScaledUndoReplaceAllPainted"), name("BM_ScaledReplaceAll"), 0);
         PrintRatio(reporter, label("undo-generate/generate").c_str(), name("BM_ScaledUndoGenerate"),
                    name("BM_ScaledGenerate"), 1);
         PrintRatio(reporter, label("undo-generate/regenerate").c_str(), name("BM_ScaledUndoGenerate"),
