@@ -109,9 +109,11 @@ private:
 //
 // The undo history is the view's own (TextHistory), not the editor's. The
 // editor's history has no limit and can only be emptied as a whole: with a
-// whole-text step per Generate it held gigabytes after a few hundred, and
-// undoing a Replace all of millions of matches through it took the editor
-// through a modification report per change, each copied for accessibility.
+// whole-text step per Generate it held gigabytes after a few hundred. Its
+// undo also reports each change it makes, and QScintilla copies the text of
+// every report, once for its signal and once more into a QString for
+// accessibility: for the Undo of a Replace all of millions of matches ten
+// times the work of the change itself.
 // Here every edit becomes one step: a user event's inserts and deletes, a
 // program change, a Replace all or an Update. A step keeps only the part of
 // the text that changed, and only its side that is not in the text; a
