@@ -23,17 +23,17 @@ namespace orvinel::bench {
 
 inline constexpr int kLocators = 100'000;
 
-// A synthetic vertex dump of kLocators locators (500,000 lines, CR LF).
-// Five lines per locator: the header, three lines of other text and the
-// coordinates four lines after the header. A shift moves every locator by
-// that much along each axis, as a re-exported model whose every coordinate
-// changed.
-inline std::string MakeDump(double shift = 0)
+// A synthetic vertex dump of that many locators (by default kLocators: 500,000
+// lines, CR LF). Five lines per locator: the header, three lines of other
+// text and the coordinates four lines after the header. A shift moves every
+// locator by that much along each axis, as a re-exported model whose every
+// coordinate changed.
+inline std::string MakeDump(double shift = 0, int locators = kLocators)
 {
     std::string dump;
-    dump.reserve(std::size_t{kLocators} * 200);
+    dump.reserve(std::size_t(locators) * 128);
     char coordinates[96];
-    for (int i = 0; i < kLocators; ++i) {
+    for (int i = 0; i < locators; ++i) {
         const std::string n = std::to_string(i);
         dump.append(kLocatorHeader).append(" walk_locator_").append(n).append("\r\n");
         dump.append("  Name: walk_locator_").append(n).append("\r\n");

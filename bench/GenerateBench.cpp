@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -237,6 +239,259 @@ void BM_FindNextRegularExpression(benchmark::State& state)
         benchmark::DoNotOptimize(search.FindNext(Code(), {}));
 }
 
+// The whole-text steps of the code view and their Undo and Redo, at the
+// number of locators given as the argument (100,000 and 1,000,000): Load,
+// Generate and Replace all as above, each on fresh views, beside
+//   Undo and Redo of Replace all            vs  Replace all
+//   the same Undo and a paint of the view   (for reference)
+//   Generate over the moved dump's code,
+//   and the Undo of that Generate           vs  Generate
+// The dump of each size, and the same with every coordinate moved, are
+// written to files once.
+struct ScaledDump {
+    std::string file;
+    std::string movedFile;
+};
+
+const ScaledDump& ScaledDumpOf(int locators)
+{
+    static QTemporaryDir dir;
+    static std::map<int, ScaledDump> dumps;
+    const auto [at, added] = dumps.try_emplace(locators);
+    if (added) {
+        const std::string base = dir.path().toStdString() + "/dump-" + std::to_string(locators);
+        at->second = {base + ".txt", base + "-moved.txt"};
+        if (!dir.isValid() || !WriteFileSafely(at->second.file, MakeDump(0, locators))
+            || !WriteFileSafely(at->second.movedFile, MakeDump(1.5, locators))) {
+            std::fprintf(stderr, "cannot write %s\n", at->second.file.c_str());
+            std::exit(1);
+        }
+    }
+    return at->second;
+}
+
+// Fresh views as the window makes them. The synthetic dump takes about 185
+// bytes a locator: a million of them pass the vertex view's 128 MB, so it
+// gets room for them (the code view's capacity is three times that already).
+std::unique_ptr<bench::WindowViews> ScaledViews()
+{
+    auto views = std::make_unique<bench::WindowViews>();
+    views->vertex.SetCapacity(std::size_t{256} << 20);
+    return views;
+}
+
+// The same with the dump (or the moved dump) loaded and its code generated.
+std::unique_ptr<bench::WindowViews> ViewsWithCode(int locators, bool moved = false)
+{
+    auto views = ScaledViews();
+    const ScaledDump& dump = ScaledDumpOf(locators);
+    views->vertex.LoadFromFile(moved ? dump.movedFile : dump.file);
+    a4GenerateCodeFileExecute(views->ws);
+    return views;
+}
+
+// The rename of the model in the code view, as the find bar does it.
+std::size_t RenameModel(ScintillaTextView& code)
+{
+    ReplacedText result = TextSearch(kModel, {.matchCase = true}).ReplaceAll(code.Bytes(), "Frigate");
+    code.ReplaceAll(std::move(result.text));
+    return result.count;
+}
+
+// Runs set-up, then the timed step, then check, once per iteration on fresh
+// views; each timed step starts on trimmed heap pages (see FreshPages).
+template <class SetUp, class Step, class Check>
+void TimeScaledStep(benchmark::State& state, SetUp&& setUp, Step&& step, Check&& check)
+{
+    bool complete = true;
+    for ([[maybe_unused]] auto _ : state) {
+        state.PauseTiming();
+        auto views = FreshPages(setUp(static_cast<int>(state.range(0))));
+        state.ResumeTiming();
+        step(*views);
+        state.PauseTiming();
+        complete = complete && check(*views);
+        views.reset();
+        state.ResumeTiming();
+    }
+    if (!complete)
+        state.SkipWithError("the step did not give the expected text");
+}
+
+void BM_ScaledLoad(benchmark::State& state)
+{
+    const int locators = static_cast<int>(state.range(0));
+    TimeScaledStep(
+        state, [](int) { return ScaledViews(); },
+        [&](bench::WindowViews& views) { views.vertex.LoadFromFile(ScaledDumpOf(locators).file); },
+        [&](bench::WindowViews& views) { return views.vertex.Count() == 5 * locators; });
+}
+
+void BM_ScaledGenerate(benchmark::State& state)
+{
+    TimeScaledStep(
+        state,
+        [](int locators) {
+            auto views = ScaledViews();
+            views->vertex.LoadFromFile(ScaledDumpOf(locators).file);
+            return views;
+        },
+        [](bench::WindowViews& views) { a4GenerateCodeFileExecute(views.ws); },
+        [](bench::WindowViews& views) { return views.code.Count() > 0; });
+}
+
+void BM_ScaledReplaceAll(benchmark::State& state)
+{
+    const int locators = static_cast<int>(state.range(0));
+    std::size_t replaced = 0;
+    TimeScaledStep(
+        state, [](int n) { return ViewsWithCode(n); },
+        [&](bench::WindowViews& views) { replaced = RenameModel(views.code); },
+        [&](bench::WindowViews&) { return replaced > 3 * static_cast<std::size_t>(locators); });
+    state.counters["replaced"] = static_cast<double>(replaced);
+}
+
+void BM_ScaledUndoReplaceAll(benchmark::State& state)
+{
+    std::string generated;
+    TimeScaledStep(
+        state,
+        [&](int n) {
+            auto views = ViewsWithCode(n);
+            generated = views->code.Text();
+            RenameModel(views->code);
+            return views;
+        },
+        [](bench::WindowViews& views) { views.code.Undo(); },
+        [&](bench::WindowViews& views) { return views.code.View() == generated; });
+}
+
+void BM_ScaledRedoReplaceAll(benchmark::State& state)
+{
+    std::string renamed;
+    TimeScaledStep(
+        state,
+        [&](int n) {
+            auto views = ViewsWithCode(n);
+            RenameModel(views->code);
+            renamed = views->code.Text();
+            views->code.Undo();
+            return views;
+        },
+        [](bench::WindowViews& views) { views.code.Redo(); },
+        [&](bench::WindowViews& views) { return views.code.View() == renamed; });
+}
+
+// The Undo of Replace all with the code view shown (offscreen, 800 x 600)
+// and painted once after it, as the window shows it: the colouring the
+// paint needs where the view then stands counts too.
+void BM_ScaledUndoReplaceAllPainted(benchmark::State& state)
+{
+    std::string generated;
+    TimeScaledStep(
+        state,
+        [&](int n) {
+            auto views = ViewsWithCode(n);
+            QAbstractScrollArea& widget = *views->code.Widget();
+            widget.resize(800, 600);
+            widget.show();
+            QApplication::processEvents();
+            generated = views->code.Text();
+            RenameModel(views->code);
+            widget.viewport()->repaint();
+            return views;
+        },
+        [](bench::WindowViews& views) {
+            views.code.Undo();
+            views.code.Widget()->viewport()->repaint();
+        },
+        [&](bench::WindowViews& views) { return views.code.View() == generated; });
+}
+
+// The code of the moved dump in the code view, the dump loaded again: the
+// Generate that follows changes every coordinate.
+std::unique_ptr<bench::WindowViews> ViewsBeforeRegenerate(int locators)
+{
+    auto views = ViewsWithCode(locators, true);
+    views->vertex.LoadFromFile(ScaledDumpOf(locators).file);
+    return views;
+}
+
+void BM_ScaledRegenerate(benchmark::State& state)
+{
+    std::string before;
+    TimeScaledStep(
+        state,
+        [&](int n) {
+            auto views = ViewsBeforeRegenerate(n);
+            before = views->code.Text();
+            return views;
+        },
+        [](bench::WindowViews& views) { a4GenerateCodeFileExecute(views.ws); },
+        [&](bench::WindowViews& views) { return views.code.View() != before && views.code.CanUndo(); });
+}
+
+void BM_ScaledUndoGenerate(benchmark::State& state)
+{
+    std::string before;
+    TimeScaledStep(
+        state,
+        [&](int n) {
+            auto views = ViewsBeforeRegenerate(n);
+            before = views->code.Text();
+            a4GenerateCodeFileExecute(views->ws);
+            return views;
+        },
+        [](bench::WindowViews& views) { views.code.Undo(); },
+        [&](bench::WindowViews& views) { return views.code.View() == before; });
+}
+
+void RegisterScaledBenchmarks()
+{
+    using Function = void (*)(benchmark::State&);
+    const std::pair<const char*, Function> benchmarks[] = {
+        {"BM_ScaledLoad", BM_ScaledLoad},
+        {"BM_ScaledGenerate", BM_ScaledGenerate},
+        {"BM_ScaledReplaceAll", BM_ScaledReplaceAll},
+        {"BM_ScaledUndoReplaceAll", BM_ScaledUndoReplaceAll},
+        {"BM_ScaledRedoReplaceAll", BM_ScaledRedoReplaceAll},
+        {"BM_ScaledUndoReplaceAllPainted", BM_ScaledUndoReplaceAllPainted},
+        {"BM_ScaledRegenerate", BM_ScaledRegenerate},
+        {"BM_ScaledUndoGenerate", BM_ScaledUndoGenerate},
+    };
+    // One iteration per repetition: a step at a million locators takes seconds.
+    for (const auto& [name, function] : benchmarks)
+        benchmark::RegisterBenchmark(name, function)
+            ->Arg(100'000)
+            ->Arg(1'000'000)
+            ->ArgName("locators")
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->Repetitions(5)
+            ->DisplayAggregatesOnly();
+}
+
+void PrintScaledRatios(const MedianReporter& reporter)
+{
+    for (const std::string locators : {"100000", "1000000"}) {
+        const auto name = [&](const char* bench) { return std::string(bench) + "/locators:" + locators; };
+        const auto label = [&](const char* what) { return std::string(what) + " at " + locators + " locators"; };
+        PrintRatio(reporter, label("generate/load").c_str(), name("BM_ScaledGenerate"), name("BM_ScaledLoad"), 1.5);
+        PrintRatio(reporter, label("replace-all/generate").c_str(), name("BM_ScaledReplaceAll"),
+                   name("BM_ScaledGenerate"), 1);
+        PrintRatio(reporter, label("undo-replace-all/replace-all").c_str(), name("BM_ScaledUndoReplaceAll"),
+                   name("BM_ScaledReplaceAll"), 1);
+        PrintRatio(reporter, label("redo-replace-all/replace-all").c_str(), name("BM_ScaledRedoReplaceAll"),
+                   name("BM_ScaledReplaceAll"), 1);
+        PrintRatio(reporter, label("undo-replace-all-painted/replace-all").c_str(),
+                   name("BM_ScaledUndoReplaceAllPainted"), name("BM_ScaledReplaceAll"), 0);
+        PrintRatio(reporter, label("undo-generate/generate").c_str(), name("BM_ScaledUndoGenerate"),
+                   name("BM_ScaledGenerate"), 1);
+        PrintRatio(reporter, label("undo-generate/regenerate").c_str(), name("BM_ScaledUndoGenerate"),
+                   name("BM_ScaledRegenerate"), 0);
+    }
+}
+
 ORVINEL_BENCHMARK(BM_BareSplit<std::string_view>);
 ORVINEL_BENCHMARK(BM_BareSplit<std::string>);
 ORVINEL_BENCHMARK(BM_MemoryGenerate);
@@ -337,6 +592,40 @@ std::string MeasureUpdateMemory()
     return text;
 }
 
+// The heap the views hold after 2 Generates and after 200, the dump and the
+// moved dump loaded in turn so that every Generate changes every coordinate
+// and leaves an undo step of nearly the whole code: the code view's history
+// is bounded, its oldest steps dropped first.
+std::string MeasureHistoryMemory()
+{
+    constexpr int kGenerates = 200;
+    bench::WindowViews views;
+    views.vertex.Add(std::string_view(Dump()).substr(0, 2000));
+    a4GenerateCodeFileExecute(views.ws);
+    views.vertex.Clear();
+    views.code.Clear();
+    views.log.Clear();
+    malloc_trim(0);
+
+    const std::size_t heapBefore = HeapBytes();
+    std::size_t afterTwo = 0;
+    for (int i = 1; i <= kGenerates; ++i) {
+        views.vertex.LoadFromFile(i % 2 != 0 ? dumpFile : movedDumpFile);
+        a4GenerateCodeFileExecute(views.ws);
+        if (i == 2)
+            afterTwo = HeapBytes() - heapBefore;
+    }
+    const std::size_t afterAll = HeapBytes() - heapBefore;
+    const double ratio = static_cast<double>(afterAll) / static_cast<double>(afterTwo);
+    char text[300];
+    std::snprintf(text, sizeof text,
+                  "memory of the undo history (mallinfo2 above empty views): after 2 Generates %.1f MB, after %d "
+                  "%.1f MB: ratio %.2f (target <= 2) %s",
+                  static_cast<double>(afterTwo) / 1e6, kGenerates, static_cast<double>(afterAll) / 1e6, ratio,
+                  ratio <= 2 ? "met" : "MISSED");
+    return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -352,9 +641,10 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("code: %zu bytes, %zu occurrences of %s\n", Code().size(), CodeModelNames(), kModel.data());
-    const std::string memory = MeasureMemory() + "\n" + MeasureUpdateMemory();
+    const std::string memory = MeasureMemory() + "\n" + MeasureUpdateMemory() + "\n" + MeasureHistoryMemory();
 
     benchmark::Initialize(&argc, argv);
+    RegisterScaledBenchmarks();
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
@@ -367,5 +657,6 @@ int main(int argc, char** argv)
     PrintRatio(reporter, "editor-replace-all/generate", "BM_EditorReplaceAll", "BM_EditorGenerate", 1);
     PrintRatio(reporter, "editor-update-moved/generate", "BM_EditorUpdate/moved:1", "BM_EditorGenerate", 1.5);
     PrintRatio(reporter, "editor-update-unchanged/generate", "BM_EditorUpdate/moved:0", "BM_EditorGenerate", 1);
+    PrintScaledRatios(reporter);
     return 0;
 }

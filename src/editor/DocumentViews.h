@@ -15,8 +15,9 @@ namespace orvinel {
 // A load of the vertex view is no undoable step: keeping the replaced dump
 // and the loaded one in the undo history would take the memory a large dump
 // may have. The code view keeps Generate undoable: hand-written code is what
-// a user cannot get back any other way. Whatever dump the vertex view takes,
-// its code fits the code view.
+// a user cannot get back any other way. Each view's undo history keeps
+// within a budget, its oldest steps dropped first. Whatever dump the vertex
+// view takes, its code fits the code view.
 //
 // The window lays the views' widgets out; benchmarks time commands on views
 // made here, so they measure what the window does.

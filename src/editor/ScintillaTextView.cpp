@@ -5,18 +5,93 @@
 #include <Qsci/qscilexercpp.h>
 #include <Qsci/qsciscintilla.h>
 
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 
 #include <algorithm>
 
 namespace orvinel {
 
+std::size_t TextHistory::BytesOf(const Step& step)
+{
+    std::size_t bytes = sizeof(Step) + step.swaps.capacity() * sizeof(Swap);
+    for (const Swap& swap : step.swaps)
+        bytes += swap.text.capacity();
+    return bytes;
+}
+
+void TextHistory::Record(Step step)
+{
+    while (steps_.size() > done_) {
+        bytes_ -= BytesOf(steps_.back());
+        steps_.pop_back();
+    }
+    if (step.typing && Join(step))
+        return;
+    bytes_ += BytesOf(step);
+    steps_.push_back(std::move(step));
+    ++done_;
+}
+
+// Typing next to the typing before it: an insert right behind the last
+// insert, or a delete right before (Backspace) or at (Delete) the last
+// delete.
+bool TextHistory::Join(const Step& step)
+{
+    if (steps_.empty() || !steps_.back().typing)
+        return false;
+    Step& last = steps_.back();
+    Swap& before = last.swaps.front();
+    const Swap& now = step.swaps.front();
+    const std::size_t bytes = BytesOf(last);
+    if (before.text.empty() && now.text.empty() && now.position == before.position + before.length) {
+        before.length += now.length;
+    } else if (before.length == 0 && now.length == 0 && now.position + now.text.size() == before.position) {
+        before.text.insert(0, now.text);
+        before.position = now.position;
+    } else if (before.length == 0 && now.length == 0 && now.position == before.position) {
+        before.text += now.text;
+    } else {
+        return false;
+    }
+    bytes_ = bytes_ - bytes + BytesOf(last);
+    return true;
+}
+
+void TextHistory::Trim(std::size_t budget)
+{
+    while (bytes_ > budget) {
+        if (done_ > 1) {
+            bytes_ -= BytesOf(steps_.front());
+            steps_.pop_front();
+            --done_;
+        } else if (steps_.size() > done_ + 1) {
+            bytes_ -= BytesOf(steps_.back());
+            steps_.pop_back();
+        } else {
+            break;
+        }
+    }
+}
+
+void TextHistory::Clear()
+{
+    steps_.clear();
+    done_ = 0;
+    bytes_ = 0;
+}
+
 // The editor widget behind a view. It tells the view when an event that may
 // have edited the text is done, and leaves drops of files to the window.
+// Its Undo and Redo, by key or context menu, are the view's.
 class ScintillaEditor final : public QsciScintilla {
 public:
     explicit ScintillaEditor(ScintillaTextView& view) : view_(view) {}
+    void undo() override { view_.Undo(); }
+    void redo() override { view_.Redo(); }
 
 protected:
     bool event(QEvent* e) override { return HandleUserEvent([&] { return QsciScintilla::event(e); }); }
@@ -52,6 +127,37 @@ protected:
         else
             QsciScintilla::dropEvent(e);
     }
+    // The editor's own key bindings of Undo and Redo would reach its own
+    // history, which the view leaves empty.
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        const int key = e->keyCombination().toCombined();
+        const auto bound = [&](QsciCommand::Command command) {
+            const QsciCommand* c = standardCommands()->find(command);
+            return c != nullptr && key != 0 && (c->key() == key || c->alternateKey() == key);
+        };
+        if (bound(QsciCommand::Undo))
+            view_.Undo();
+        else if (bound(QsciCommand::Redo))
+            view_.Redo();
+        else
+            return QsciScintilla::keyPressEvent(e);
+        e->accept();
+    }
+    // The standard menu enables its Undo and Redo by the editor's history.
+    void contextMenuEvent(QContextMenuEvent* e) override
+    {
+        QMenu* menu = createStandardContextMenu();
+        if (menu == nullptr)
+            return;
+        const QList<QAction*> actions = menu->actions();
+        if (actions.size() >= 2) {
+            actions[0]->setEnabled(view_.CanUndo());
+            actions[1]->setEnabled(view_.CanRedo());
+        }
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(e->globalPos());
+    }
 
 private:
     template <class Fn>
@@ -76,14 +182,32 @@ long Long(std::size_t n)
     return static_cast<long>(n);
 }
 
-// The modifications the view listens to. Each one the editor reports also
-// goes to QScintilla's accessibility support, which copies the changed text
-// into a QString (two bytes a character) whether or not anyone listens: for
-// a dump of megabytes that copy cost more than the change itself. Changes the
-// view makes on its own and accounts for itself are therefore made with no
-// reports at all (kNoModificationEvents).
-constexpr long kModificationEvents = QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT;
+// The modifications the view listens to: the user's inserts and deletes,
+// and each delete also before it is made, while its bytes can still be kept
+// for the history. Each insert or delete the editor reports also goes to
+// QScintilla's accessibility support, which copies the changed text into a
+// QString (two bytes a character) whether or not anyone listens: for a dump
+// of megabytes that copy cost more than the change itself. Changes the view
+// makes on its own and accounts for itself (a load, a Generate, a Replace
+// all, an undo) are therefore made with no reports at all
+// (kNoModificationEvents).
+constexpr long kModificationEvents = QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT
+                                     | QsciScintillaBase::SC_MOD_BEFOREDELETE;
 constexpr long kNoModificationEvents = 0;
+
+// A keystroke's insert or delete is at most a CR LF long.
+constexpr std::size_t kTypedBytes = 2;
+
+// The editor's bytes from position on, without a copy; valid until the text
+// next changes. The editor's gap moves only when it lies within them.
+std::string_view RangeBytes(QsciScintilla& e, std::size_t position, std::size_t length)
+{
+    if (length == 0)
+        return {};
+    const auto* bytes = reinterpret_cast<const char*>(e.SendScintilla(
+        QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(position), Long(length)));
+    return {bytes, length};
+}
 
 // A line is laid out (measured and drawn) up to this many characters.
 constexpr std::size_t kLaidOutLineLength = 10'000;
@@ -99,9 +223,7 @@ ScintillaTextView::ScintillaTextView(UndoPolicy undo) : editor_(new ScintillaEdi
     editor_->SendScintilla(QsciScintillaBase::SCI_SETPASTECONVERTENDINGS, 1L);
     QObject::connect(editor_, &QsciScintillaBase::SCN_MODIFIED, this,
                      [this](int position, int type, const char*, int length, int, int, int, int, int, int) {
-                         if (changedSpan_)
-                             changedSpan_->Include(position, length);
-                         OnModified(type);
+                         OnModified(position, type, length);
                      });
     caretPeriod_ = editor_->SendScintilla(QsciScintillaBase::SCI_GETCARETPERIOD);
     QObject::connect(editor_, &QsciScintilla::cursorPositionChanged, this, [this](int line, int index) {
@@ -126,8 +248,10 @@ void ScintillaTextView::UseNewDocument(int options)
     e.SendScintilla(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0UL, document);
     e.SendScintilla(QsciScintillaBase::SCI_SETCODEPAGE, 0L);
     e.setEolMode(QsciScintilla::EolWindows);
-    e.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK,
-                    static_cast<long>(QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT));
+    e.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, kModificationEvents);
+    // The view keeps the history itself (see TextHistory): the editor's own
+    // could only be emptied as a whole, never of its oldest steps.
+    e.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0L);
     TextModified();
 }
 
@@ -156,8 +280,10 @@ void ScintillaTextView::Present(const Presentation& presentation)
     {
         const std::string text(StoredText());
         UseNewDocument(QsciScintillaBase::SC_DOCUMENTOPTION_DEFAULT);
+        e.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, kNoModificationEvents);
         if (!text.empty())
             e.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, Long(text.size()), text.data());
+        e.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, kModificationEvents);
     }
     if (presentation.cCode) {
         auto* lexer = new QsciLexerCPP(&e);
@@ -229,12 +355,12 @@ void ScintillaTextView::ReleaseKeys(const QList<QKeySequence>& keys)
 
 bool ScintillaTextView::CanUndo() const
 {
-    return editor_->isUndoAvailable();
+    return history_.CanUndo() || !userStep_.swaps.empty();
 }
 
 bool ScintillaTextView::CanRedo() const
 {
-    return editor_->isRedoAvailable();
+    return history_.CanRedo() && userStep_.swaps.empty();
 }
 
 // An edit the user asked for through a command rather than a key in the
@@ -264,37 +390,70 @@ void ScintillaTextView::UpdateLineNumberMargin()
 
 void ScintillaTextView::Undo()
 {
-    UndoOrRedo([&] { editor_->undo(); });
+    UndoOrRedo(true);
 }
 
 void ScintillaTextView::Redo()
 {
-    UndoOrRedo([&] { editor_->redo(); });
+    UndoOrRedo(false);
 }
 
-// Taking back or doing again a step larger than the view (a load, a
-// Generate, a Replace all) keeps the view where it was, with the caret on its
-// first line; the editor would jump to the far end of the change.
-template <class Fn>
-void ScintillaTextView::UndoOrRedo(Fn&& step)
+// Taking back or doing again a step puts the caret where its change begins
+// and brings that place into view, keeping the view where it is when the
+// place is already shown: after the Undo of a Replace all or a Generate the
+// user sees the first place it changed, not the end of the text.
+void ScintillaTextView::UndoOrRedo(bool undo)
+{
+    CommitUserStep();
+    ScintillaEditor& e = *editor_;
+    // Read before the change: a text cut short for a moment scrolls up.
+    const long firstLine = e.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+    std::size_t from = SIZE_MAX;
+    bool done = false;
+    ChangeByUser([&] {
+        const auto swap = [&](TextHistory::Step& step) {
+            SwapStep(step, undo);
+            for (const TextHistory::Swap& one : step.swaps)
+                from = std::min(from, one.position);
+        };
+        done = undo ? history_.Undo(swap) : history_.Redo(swap);
+    });
+    if (!done)
+        return;
+    const auto at = static_cast<unsigned long>(std::min(from, Length()));
+    const long line = e.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, at);
+    const long visible = std::max(1L, e.SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN));
+    e.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, at);
+    // The line goes to the top third of the view, as GoToLine puts it.
+    const bool shown = line >= firstLine && line < firstLine + visible;
+    e.SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE,
+                    static_cast<unsigned long>(shown ? firstLine : std::max(0L, line - visible / 3)));
+    UpdateCaretBlink();
+}
+
+// Does each swap of the step, last first when taking it back: the text goes
+// back to what it was before the step (or after it), each swap then holding
+// the bytes it took out. The editor reports none of it; the view accounts
+// for the change itself.
+void ScintillaTextView::SwapStep(TextHistory::Step& step, bool backwards)
 {
     ScintillaEditor& e = *editor_;
-    const long firstLine = e.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
-    const long lastLine = firstLine + e.SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
-    const auto visibleFrom = static_cast<std::size_t>(
-        e.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(firstLine)));
-    const long lastStart = e.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(lastLine));
-    const std::size_t visibleTo = lastStart < 0 ? Length() : static_cast<std::size_t>(lastStart);
-    ChangedSpan span;
-    changedSpan_ = &span;
-    ChangeByUser(step);
-    changedSpan_ = nullptr;
-    if (span.from <= visibleFrom && span.to >= visibleTo) {
-        e.SendScintilla(QsciScintillaBase::SCI_GOTOPOS,
-                        static_cast<unsigned long>(
-                            e.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(firstLine))));
-        e.SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(firstLine));
-    }
+    e.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, kNoModificationEvents);
+    const auto swapOne = [&e](TextHistory::Swap& swap) {
+        std::string out(RangeBytes(e, swap.position, swap.length));
+        e.SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(swap.position),
+                        Long(swap.position + swap.length));
+        e.SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, Long(swap.text.size()), swap.text.data());
+        swap.length = swap.text.size();
+        swap.text = std::move(out);
+    };
+    if (backwards)
+        std::for_each(step.swaps.rbegin(), step.swaps.rend(), swapOne);
+    else
+        std::for_each(step.swaps.begin(), step.swaps.end(), swapOne);
+    e.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, kModificationEvents);
+    TextModified();
+    editedByUser_ = true;
 }
 
 int ScintillaTextView::CaretLine() const
@@ -356,6 +515,7 @@ void ScintillaTextView::ReplaceSelection(std::string_view text)
 
 void ScintillaTextView::StoreEdit(std::string text)
 {
+    CommitUserStep();
     ChangeByUser([&] {
         ScintillaEditor& e = *editor_;
         const long firstLine = e.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
@@ -365,32 +525,33 @@ void ScintillaTextView::StoreEdit(std::string text)
         // no more than what changed.
         const std::string_view old = StoredText();
         const std::string_view now = text;
-        std::size_t prefix = static_cast<std::size_t>(
+        const std::size_t prefix = static_cast<std::size_t>(
             std::mismatch(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(std::min(old.size(), now.size())),
                           now.begin())
                 .first
             - old.begin());
         const std::size_t most = std::min(old.size(), now.size()) - prefix;
-        std::size_t suffix = static_cast<std::size_t>(
+        const std::size_t suffix = static_cast<std::size_t>(
             std::mismatch(old.rbegin(), old.rbegin() + static_cast<std::ptrdiff_t>(most), now.rbegin()).first
             - old.rbegin());
-        // A replacement by the same text is still an edit, as it always was.
+        // A replacement by the same text is still reported as an edit, as it
+        // always was, but changes nothing and leaves no step to undo.
+        editedByUser_ = true;
         if (old == now)
-            prefix = suffix = 0;
+            return;
         const std::string_view middle = now.substr(prefix, now.size() - prefix - suffix);
+        TextHistory::Step step;
+        step.swaps.push_back({prefix, middle.size(), std::string(old.substr(prefix, old.size() - prefix - suffix))});
         // The whole text goes at once, so the edit is accounted for here
         // rather than through the editor's reports.
         e.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, kNoModificationEvents);
-        e.SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
         e.SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(prefix),
                         Long(old.size() - suffix));
         e.SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, Long(middle.size()), middle.data());
-        e.SendScintilla(QsciScintillaBase::SCI_ENDUNDOACTION);
         e.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, kModificationEvents);
-        if (old.size() > prefix + suffix || !middle.empty()) {
-            TextModified();
-            editedByUser_ = true;
-        }
+        TextModified();
+        history_.Record(std::move(step));
+        TrimHistory();
         e.SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(firstLine));
     });
 }
@@ -410,13 +571,11 @@ void ScintillaTextView::BeginProgramChange()
 {
     if (programChangeDepth_++ > 0)
         return;
+    CommitUserStep();
     replacedInChange_ = false;
+    lengthBeforeChange_ = Length();
     // The text view counts its own changes and reports them itself.
     editor_->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, kNoModificationEvents);
-    if (undo_ == UndoPolicy::ProgramChangesUndoable)
-        editor_->SendScintilla(QsciScintillaBase::SCI_BEGINUNDOACTION);
-    else
-        editor_->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0L);
 }
 
 void ScintillaTextView::EndProgramChange()
@@ -435,20 +594,57 @@ void ScintillaTextView::EndProgramChange()
     if (lineNumbers_)
         UpdateLineNumberMargin();
     if (undo_ == UndoPolicy::ProgramChangesUndoable) {
-        editor_->SendScintilla(QsciScintillaBase::SCI_ENDUNDOACTION);
+        RecordProgramChange();
     } else {
         // The user's edits before the change were made on another text:
         // their history would point at places that have moved.
-        editor_->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
-        editor_->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1L);
+        history_.Clear();
     }
+    textBeforeChange_ = std::string();
     editor_->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, kModificationEvents);
     emit historyChanged();
+}
+
+// A program change as one step: what it replaced, cut to the part that
+// differs from the new text, or only the bytes it appended. A change that
+// leaves the text as it was is no step.
+void ScintillaTextView::RecordProgramChange()
+{
+    const std::string_view now = StoredText();
+    TextHistory::Step step;
+    if (!replacedInChange_) {
+        if (now.size() == lengthBeforeChange_)
+            return;
+        step.swaps.push_back({lengthBeforeChange_, now.size() - lengthBeforeChange_, {}});
+    } else {
+        std::string& old = textBeforeChange_;
+        const std::size_t common = std::min(old.size(), now.size());
+        const std::size_t prefix =
+            static_cast<std::size_t>(std::mismatch(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(common),
+                                                   now.begin())
+                                         .first
+                                     - old.begin());
+        if (prefix == old.size() && prefix == now.size())
+            return;
+        const std::size_t suffix = static_cast<std::size_t>(
+            std::mismatch(old.rbegin(), old.rbegin() + static_cast<std::ptrdiff_t>(common - prefix), now.rbegin())
+                .first
+            - old.rbegin());
+        old.erase(old.size() - suffix);
+        old.erase(0, prefix);
+        old.shrink_to_fit();
+        step.swaps.push_back({prefix, now.size() - prefix - suffix, std::move(old)});
+    }
+    history_.Record(std::move(step));
+    TrimHistory();
 }
 
 void ScintillaTextView::StoreReplace(std::string_view text)
 {
     ScintillaEditor& e = *editor_;
+    // The text a program change first replaces is what its step brings back.
+    if (undo_ == UndoPolicy::ProgramChangesUndoable && !replacedInChange_ && programChangeDepth_ > 0)
+        textBeforeChange_.assign(StoredText());
     e.SendScintilla(QsciScintillaBase::SCI_CLEARALL);
     if (!text.empty())
         e.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, Long(text.size()), text.data());
@@ -529,19 +725,32 @@ void ScintillaTextView::StoreReserve(std::size_t bytes)
     e.SendScintilla(QsciScintillaBase::SCI_ALLOCATE, static_cast<unsigned long>(length + bytes + 1));
 }
 
-void ScintillaTextView::OnModified(int modificationType)
+void ScintillaTextView::OnModified(int position, int modificationType, int length)
 {
+    const auto at = static_cast<std::size_t>(position);
+    const auto bytes = static_cast<std::size_t>(length);
+    if (modificationType & QsciScintillaBase::SC_MOD_BEFOREDELETE) {
+        // The bytes about to go, read while they are still there. Asked for
+        // as a range: the whole text would move the editor's gap to its end,
+        // megabytes for each Backspace near the start of a large text.
+        if (programChangeDepth_ == 0 && bytes > 0)
+            RecordUserEdit(at, std::string(RangeBytes(*editor_, at, bytes)), 0);
+        return;
+    }
     if (!(modificationType & (QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT)))
         return;
     TextModified();
     if (programChangeDepth_ > 0)
         return;
+    if (modificationType & QsciScintillaBase::SC_MOD_INSERTTEXT)
+        RecordUserEdit(at, {}, bytes);
     if (editor_->depth_ > 0) {
         editedByUser_ = true;
     } else if (!changePending_) {
         // Edits from outside the editor's own events (the context menu's
         // actions run after the menu's event) may take several steps, such
         // as a paste over a selection: report them once, when they are done.
+        userStepInEvent_ = false;
         changePending_ = true;
         QMetaObject::invokeMethod(
             this,
@@ -553,8 +762,54 @@ void ScintillaTextView::OnModified(int modificationType)
     }
 }
 
+// Adds one insert (inserted bytes at position) or delete (removed from
+// position) by the user to the step of the event that made it. A delete
+// within what the step put in takes it out of the step again, an insert
+// right behind it adds to it, and a paste over a selection is one swap.
+void ScintillaTextView::RecordUserEdit(std::size_t position, std::string removed, std::size_t inserted)
+{
+    if (!userStep_.swaps.empty()) {
+        TextHistory::Swap& last = userStep_.swaps.back();
+        if (removed.empty() && position == last.position + last.length) {
+            last.length += inserted;
+            return;
+        }
+        if (!removed.empty() && position >= last.position
+            && position + removed.size() <= last.position + last.length) {
+            last.length -= removed.size();
+            return;
+        }
+    }
+    userStep_.swaps.push_back({position, inserted, std::move(removed)});
+}
+
+// The user's edits since their last event was handled become one step.
+void ScintillaTextView::CommitUserStep()
+{
+    TextHistory::Step step = std::move(userStep_);
+    userStep_ = {};
+    // A letter typed and taken out again within one event changed nothing.
+    std::erase_if(step.swaps, [](const TextHistory::Swap& swap) { return swap.length == 0 && swap.text.empty(); });
+    if (step.swaps.empty()) {
+        userStepInEvent_ = true;
+        return;
+    }
+    const TextHistory::Swap& only = step.swaps.front();
+    step.typing = userStepInEvent_ && step.swaps.size() == 1
+                  && (only.text.empty() ? only.length <= kTypedBytes : only.length == 0 && only.text.size() <= kTypedBytes);
+    userStepInEvent_ = true;
+    history_.Record(std::move(step));
+    TrimHistory();
+}
+
+void ScintillaTextView::TrimHistory()
+{
+    history_.Trim(std::max(historyBudget_, 2 * Length()));
+}
+
 void ScintillaTextView::OnUserEventDone()
 {
+    CommitUserStep();
     if (lineNumbers_)
         UpdateLineNumberMargin();
     if (editedByUser_) {
@@ -565,6 +820,7 @@ void ScintillaTextView::OnUserEventDone()
 
 void ScintillaTextView::ReportUserChange()
 {
+    CommitUserStep();
     NotifyChange();
     emit historyChanged();
 }

@@ -73,7 +73,8 @@ TEST_F(MainFormEditingTest, UndoAfterGenerateRestoresTheHandEditByteForByte)
     Press(Qt::CTRL | Qt::Key_Z);
     EXPECT_EQ(Documents().m4Code.Text(), handWritten);
     EXPECT_EQ(changes, 1);
-    EXPECT_EQ(Editor("m4Code").CaretLine(), 0);  // shown from its start, as Generate left it
+    // The caret is where the change began: on the hand-written line.
+    EXPECT_EQ(Editor("m4Code").CaretLine(), Documents().m4Code.Count() - 1);
     Press(Qt::CTRL | Qt::Key_Y);
     EXPECT_EQ(Documents().m4Code.Text(), golden);
     Press(Qt::CTRL | Qt::Key_Z);
@@ -200,6 +201,34 @@ TEST_F(MainFormEditingTest, UpdateCodeKeepsTheWorkAfterTheDumpChanged)
     EXPECT_EQ(Documents().m4Code.Text(), worked);
     Press(Qt::CTRL | Qt::Key_Y);
     EXPECT_EQ(Documents().m4Code.Text(), expected + "// graph by hand");
+}
+
+// Undo and Redo of a Replace all show where it began to change the code,
+// whichever part of the code was in view.
+TEST_F(MainFormEditingTest, UndoAndRedoOfReplaceAllShowWhereItBegan)
+{
+    StartWithCode();
+    FocusOn(View("m4Code"));
+    Press(Qt::CTRL | Qt::Key_H);
+    Type("3.250000");
+    FocusOn(Part<QLineEdit>("ed4Replace"));
+    Type("3.3");
+    QTest::mouseClick(Part<QAbstractButton>("bt4ReplaceAll"), Qt::LeftButton);
+    const std::string renamed = Documents().m4Code.Text();
+    ASSERT_NE(renamed, golden);
+    const int firstChanged = 8;  // the first line with 3.250000
+    ASSERT_EQ(Documents().m4Code.Line(firstChanged), "\tGunboatx_walk_verts[1] = 3.3");
+
+    for (const QKeyCombination key : {Qt::CTRL | Qt::Key_Z, Qt::CTRL | Qt::Key_Y}) {
+        FocusOn(View("m4Code"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
+        Press(key);
+        EXPECT_EQ(Documents().m4Code.Text(), key == (Qt::CTRL | Qt::Key_Z) ? golden : renamed);
+        EXPECT_EQ(Editor("m4Code").CaretLine(), firstChanged);
+        const auto [from, to] = Editor("m4Code").Selection();
+        EXPECT_EQ(from, to);
+    }
+    EXPECT_TRUE(report->messages.empty());
 }
 
 TEST_F(MainFormEditingTest, AnInvalidRegularExpressionChangesNothingAndSaysSoInTheBar)
