@@ -99,12 +99,17 @@ public:
     }
 
     // Appends the text's bytes from ToText(from) to ToText(to), CRs included.
-    void AppendText(std::string& out, std::size_t from, std::size_t to) const
+    // next is the caller's place in the line breaks, left after the last one
+    // appended: appends in the text's order go through them once.
+    void AppendText(std::string& out, std::size_t from, std::size_t to, std::size_t& next) const
     {
-        auto next = std::ranges::lower_bound(breaks_, from);
-        for (; next != breaks_.end() && *next < to; ++next) {
-            out.append(bytes_, from, *next - from).push_back('\r');
-            from = *next;
+        if (next > breaks_.size() || (next > 0 && breaks_[next - 1] >= from))
+            next = static_cast<std::size_t>(std::ranges::lower_bound(breaks_, from) - breaks_.begin());
+        while (next < breaks_.size() && breaks_[next] < from)
+            ++next;
+        for (; next < breaks_.size() && breaks_[next] < to; ++next) {
+            out.append(bytes_, from, breaks_[next] - from).push_back('\r');
+            from = breaks_[next];
         }
         out.append(bytes_, from, to - from);
     }
@@ -277,8 +282,8 @@ public:
             regex_ = Compile("(?m)" + body, settings, pattern);
             return;
         }
-        const std::string other = "[" + WordRanges(false) + "]";
-        const std::string after = "(" + body + ")(?:" + other + "|\\z)";
+        const std::string other = std::string("[").append(WordRanges(false)).append("]");
+        const std::string after = std::string("(").append(body).append(")(?:").append(other).append("|\\z)");
         regex_ = Compile("(?m)(?:\\A|" + other + ")" + after, settings, pattern);
         afterOther_ = Compile("(?m)" + other + after, settings, pattern);
     }
@@ -379,14 +384,15 @@ int SpansFor(const Replacement& replacement)
     return n;
 }
 
-void AppendReplacement(std::string& out, const Subject& subject, const Replacement& replacement, const Span* spans)
+void AppendReplacement(std::string& out, const Subject& subject, const Replacement& replacement, const Span* spans,
+                       std::size_t& nextBreak)
 {
     for (const ReplacementPiece& piece : replacement) {
         if (piece.group < 0)
             out.append(piece.literal);
         else if (const Span& span = spans[piece.group]; span.from != kNone)
             // A group that took no part in the match stands for nothing.
-            subject.AppendText(out, span.from, span.to);
+            subject.AppendText(out, span.from, span.to, nextBreak);
     }
 }
 
@@ -535,7 +541,8 @@ std::optional<std::string> TextSearch::ReplacementFor(std::string_view text, Tex
     if (range.from == range.to)
         throw SearchError(kEmptyMatch);
     std::string out;
-    AppendReplacement(out, subject, pieces, spans.data());
+    std::size_t nextBreak = 0;
+    AppendReplacement(out, subject, pieces, spans.data(), nextBreak);
     return out;
 }
 
@@ -551,16 +558,16 @@ ReplacedText TextSearch::ReplaceAll(std::string_view text, std::string_view repl
     ReplacedText result;
     result.text.reserve(text.size());
     std::array<Span, SearchExpression::kMaxSpans> spans;
-    std::size_t copied = 0;
+    std::size_t copied = 0, nextBreak = 0;
     while (copied <= bytes.size() && regex_->Find(bytes, copied, RE2::UNANCHORED, spans.data(), n)) {
         if (spans[0].from == spans[0].to)
             throw SearchError(kEmptyMatch);
-        subject.AppendText(result.text, copied, spans[0].from);
-        AppendReplacement(result.text, subject, pieces, spans.data());
+        subject.AppendText(result.text, copied, spans[0].from, nextBreak);
+        AppendReplacement(result.text, subject, pieces, spans.data(), nextBreak);
         copied = spans[0].to;
         ++result.count;
     }
-    subject.AppendText(result.text, copied, bytes.size());
+    subject.AppendText(result.text, copied, bytes.size(), nextBreak);
     return result;
 }
 

@@ -160,7 +160,7 @@ TEST(TextSearchTest, ReplaceAllCountsAndRebuildsTheText)
          "{\r\n\tGunboatx_walk_verts[0] = 12.5\r\n\tGunboatx_walk_verts[1] = \r\n}\r\n",
          "{\r\n\tGunboatx_walk_verts[0] = 12.5;\r\n\tGunboatx_walk_verts[1] = ;\r\n}\r\n", 2},
         {"a line break is replaced whole", ";\\n", kRegex, ",", "a;\r\nb;\r\nc", "a,b,c", 2},
-        {"a group keeps its CR LF", "(a\\nb)", kRegex, "[\\1]", "a\r\nb", "[a\r\nb]", 1},
+        {"a group keeps its CR LF", "(a\\nb)(c)", kRegex, "\\2\\1\\1", "x\r\na\r\nbc\r\n", "x\r\nca\r\nba\r\nb\r\n", 1},
         {"regex Latin-1 letters fold", "\xE9", kRegex, "e", "\xC9t\xE9", "ete", 2},
         {"regex whole words one character apart", "x", kRegexWord, "y", "x x-x", "y y-y", 3},
         {"a \\Q without \\E is literal to the end", "\\Qa.b", kRegexWord, "c", "a.b axb a.bc", "c axb a.bc", 1},
