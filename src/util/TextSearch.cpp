@@ -6,7 +6,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <type_traits>
 
 namespace orvinel {
 namespace {
@@ -73,6 +79,7 @@ public:
     }
 
     std::string_view Bytes() const { return bytes_; }
+    std::size_t TextSize() const { return bytes_.size() + breaks_.size(); }
 
     // The text's offset of offset at in Bytes().
     std::size_t ToText(std::size_t at) const
@@ -396,6 +403,159 @@ void AppendReplacement(std::string& out, const Subject& subject, const Replaceme
     }
 }
 
+using Clock = std::chrono::steady_clock;
+// Set once the caller has stopped waiting for the work that reads it.
+using Abandoned = std::atomic<bool>;
+
+constexpr const char* kTooCostly = "Search abandoned: the regular expression is too costly for this text";
+constexpr const char* kTooLarge = "Search abandoned: the regular expression is too large";
+// Ordinary expressions compile in well under a millisecond.
+constexpr std::chrono::milliseconds kCompileTimeLimit{100};
+
+// Leaves work that nobody waits for any more, between two of RE2's scans.
+struct Stopped {};
+
+void StopIf(const Abandoned& abandoned)
+{
+    if (abandoned.load(std::memory_order_relaxed))
+        throw Stopped();
+}
+
+// work(abandoned) run on a thread of its own, waited for until deadline. Past
+// it, raises SearchAbandoned(message) and leaves the thread to stop at the
+// work's next StopIf or to run on to its end, so work must own all it reads.
+template <class Work>
+auto RunUntil(Clock::time_point deadline, const char* message, Work work)
+{
+    using Result = std::invoke_result_t<Work&, const Abandoned&>;
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable finished;
+        bool done = false;
+        std::optional<Result> result;
+        std::exception_ptr error;
+        Abandoned abandoned{false};
+    };
+    auto shared = std::make_shared<Shared>();
+    std::thread([shared, work = std::move(work)]() mutable {
+        std::optional<Result> result;
+        std::exception_ptr error;
+        try {
+            result.emplace(work(shared->abandoned));
+        } catch (...) {
+            error = std::current_exception();
+        }
+        const std::lock_guard lock(shared->mutex);
+        shared->result = std::move(result);
+        shared->error = error;
+        shared->done = true;
+        shared->finished.notify_one();
+    }).detach();
+
+    std::unique_lock lock(shared->mutex);
+    if (!shared->finished.wait_until(lock, deadline, [&] { return shared->done; })) {
+        shared->abandoned = true;
+        throw SearchAbandoned(message);
+    }
+    if (shared->error)
+        std::rethrow_exception(shared->error);
+    return std::move(*shared->result);
+}
+
+// The searches by a regular expression, on a subject and in its offsets,
+// answering in the text's offsets.
+
+std::optional<FoundMatch> NextMatch(const SearchExpression& regex, const Subject& subject, TextRange current,
+                                    const Abandoned& abandoned)
+{
+    const std::string_view bytes = subject.Bytes();
+    const TextRange at{subject.FromText(current.from), subject.FromText(current.to)};
+    Span match;
+    auto firstFrom = [&](std::size_t from) -> std::optional<TextRange> {
+        StopIf(abandoned);
+        if (from > bytes.size() || !regex.Find(bytes, from, RE2::UNANCHORED, &match, 1))
+            return std::nullopt;
+        const TextRange found{match.from, match.to};
+        if (found.from == found.to && found == at)
+            return std::nullopt;
+        return found;
+    };
+    std::optional<TextRange> found = firstFrom(at.to);
+    if (!found && at.from == at.to)
+        found = firstFrom(at.to + 1);
+    const bool wrapped = !found;
+    if (wrapped) {
+        StopIf(abandoned);
+        if (!regex.Find(bytes, 0, RE2::UNANCHORED, &match, 1))
+            return std::nullopt;
+        found = TextRange{match.from, match.to};
+    }
+    return FoundMatch{{subject.ToText(found->from), subject.ToText(found->to)}, wrapped};
+}
+
+std::optional<FoundMatch> PreviousMatch(const SearchExpression& regex, const Subject& subject, TextRange current,
+                                        const Abandoned& abandoned)
+{
+    const std::string_view bytes = subject.Bytes();
+    const std::size_t limit = subject.FromText(current.from);
+    std::optional<TextRange> before, last;
+    Span match;
+    for (std::size_t from = 0; from <= bytes.size() && regex.Find(bytes, from, RE2::UNANCHORED, &match, 1);
+         from = match.to > match.from ? match.to : match.to + 1) {
+        StopIf(abandoned);
+        if (match.from >= limit && before)
+            break;
+        last = TextRange{match.from, match.to};
+        if (match.from < limit)
+            before = last;
+    }
+    const auto inText = [&](TextRange range) { return TextRange{subject.ToText(range.from), subject.ToText(range.to)}; };
+    if (before)
+        return FoundMatch{inText(*before), false};
+    if (last)
+        return FoundMatch{inText(*last), true};
+    return std::nullopt;
+}
+
+std::optional<std::string> ReplacementAt(const SearchExpression& regex, const Subject& subject, TextRange range,
+                                         const Replacement& pieces)
+{
+    std::array<Span, SearchExpression::kMaxSpans> spans;
+    if (!regex.Find(subject.Bytes(), subject.FromText(range.from), RE2::ANCHOR_START, spans.data(), SpansFor(pieces)) ||
+        subject.ToText(spans[0].from) != range.from || subject.ToText(spans[0].to) != range.to)
+        return std::nullopt;
+    if (range.from == range.to)
+        throw SearchError(kEmptyMatch);
+    std::string out;
+    std::size_t nextBreak = 0;
+    AppendReplacement(out, subject, pieces, spans.data(), nextBreak);
+    return out;
+}
+
+ReplacedText ReplaceEvery(const SearchExpression& regex, const Subject& subject, const Replacement& pieces,
+                          const Abandoned& abandoned)
+{
+    const std::string_view bytes = subject.Bytes();
+    const int n = SpansFor(pieces);
+    ReplacedText result;
+    // Room for the text and for some growth: moving it to a larger string
+    // would cost a copy and as many fresh pages again.
+    result.text.reserve(subject.TextSize() + subject.TextSize() / 8);
+    std::array<Span, SearchExpression::kMaxSpans> spans;
+    std::size_t copied = 0, nextBreak = 0;
+    while (copied <= bytes.size() && regex.Find(bytes, copied, RE2::UNANCHORED, spans.data(), n)) {
+        StopIf(abandoned);
+        if (spans[0].from == spans[0].to)
+            throw SearchError(kEmptyMatch);
+        subject.AppendText(result.text, copied, spans[0].from, nextBreak);
+        AppendReplacement(result.text, subject, pieces, spans.data(), nextBreak);
+        copied = spans[0].to;
+        ++result.count;
+    }
+    subject.AppendText(result.text, copied, bytes.size(), nextBreak);
+    return result;
+}
+
 }  // namespace
 
 TextSearch::TextSearch(std::string_view pattern, SearchOptions options)
@@ -412,7 +572,10 @@ TextSearch::TextSearch(std::string_view pattern, SearchOptions options)
             folded_.emplace(pattern_.begin(), pattern_.end());
         return;
     }
-    regex_ = std::make_shared<const SearchExpression>(pattern, options);
+    regex_ = RunUntil(Clock::now() + kCompileTimeLimit, kTooLarge,
+                      [pattern = std::string(pattern), options](const Abandoned&) {
+                          return std::make_shared<const SearchExpression>(pattern, options);
+                      });
 }
 
 std::size_t TextSearch::FoldedHash::operator()(char c) const
@@ -452,6 +615,9 @@ bool TextSearch::IsPlainMatchAt(std::string_view text, std::size_t at) const
     return same && (!options_.wholeWord || IsWholeWord(text, {at, at + n}));
 }
 
+// A regular expression's search starts its clock before copying the text: the
+// copy is part of the time the caller waits.
+
 std::optional<FoundMatch> TextSearch::FindNext(std::string_view text, TextRange current) const
 {
     if (!options_.regularExpression) {
@@ -461,58 +627,29 @@ std::optional<FoundMatch> TextSearch::FindNext(std::string_view text, TextRange 
             return FoundMatch{{at, at + pattern_.size()}, true};
         return std::nullopt;
     }
-
-    const Subject subject(text);
-    const std::string_view bytes = subject.Bytes();
-    const TextRange at{subject.FromText(current.from), subject.FromText(current.to)};
-    Span match;
-    auto firstFrom = [&](std::size_t from) -> std::optional<TextRange> {
-        if (from > bytes.size() || !regex_->Find(bytes, from, RE2::UNANCHORED, &match, 1))
-            return std::nullopt;
-        const TextRange found{match.from, match.to};
-        if (found.from == found.to && found == at)
-            return std::nullopt;
-        return found;
-    };
-    std::optional<TextRange> found = firstFrom(at.to);
-    if (!found && at.from == at.to)
-        found = firstFrom(at.to + 1);
-    const bool wrapped = !found;
-    if (wrapped) {
-        if (!regex_->Find(bytes, 0, RE2::UNANCHORED, &match, 1))
-            return std::nullopt;
-        found = TextRange{match.from, match.to};
-    }
-    return FoundMatch{{subject.ToText(found->from), subject.ToText(found->to)}, wrapped};
+    const Clock::time_point deadline = Clock::now() + options_.timeLimit;
+    return RunUntil(deadline, kTooCostly,
+                    [regex = regex_, subject = Subject(text), current](const Abandoned& abandoned) {
+                        return NextMatch(*regex, subject, current, abandoned);
+                    });
 }
 
 std::optional<FoundMatch> TextSearch::FindPrevious(std::string_view text, TextRange current) const
 {
+    if (options_.regularExpression) {
+        const Clock::time_point deadline = Clock::now() + options_.timeLimit;
+        return RunUntil(deadline, kTooCostly,
+                        [regex = regex_, subject = Subject(text), current](const Abandoned& abandoned) {
+                            return PreviousMatch(*regex, subject, current, abandoned);
+                        });
+    }
     std::optional<TextRange> before, last;
-    if (!options_.regularExpression) {
-        for (std::size_t at = FindPlain(text, 0); at != kNone; at = FindPlain(text, at + 1)) {
-            if (at >= current.from && before)
-                break;
-            last = TextRange{at, at + pattern_.size()};
-            if (at < current.from)
-                before = last;
-        }
-    } else {
-        const Subject subject(text);
-        const std::string_view bytes = subject.Bytes();
-        const std::size_t limit = subject.FromText(current.from);
-        Span match;
-        for (std::size_t from = 0; from <= bytes.size() && regex_->Find(bytes, from, RE2::UNANCHORED, &match, 1);
-             from = match.to > match.from ? match.to : match.to + 1) {
-            if (match.from >= limit && before)
-                break;
-            last = TextRange{match.from, match.to};
-            if (match.from < limit)
-                before = last;
-        }
-        for (std::optional<TextRange>* range : {&before, &last})
-            if (*range)
-                **range = {subject.ToText((*range)->from), subject.ToText((*range)->to)};
+    for (std::size_t at = FindPlain(text, 0); at != kNone; at = FindPlain(text, at + 1)) {
+        if (at >= current.from && before)
+            break;
+        last = TextRange{at, at + pattern_.size()};
+        if (at < current.from)
+            before = last;
     }
     if (before)
         return FoundMatch{*before, false};
@@ -524,7 +661,7 @@ std::optional<FoundMatch> TextSearch::FindPrevious(std::string_view text, TextRa
 std::optional<std::string> TextSearch::ReplacementFor(std::string_view text, TextRange range,
                                                       std::string_view replacement) const
 {
-    const Replacement pieces = ParseReplacement(replacement, regex_.get());
+    Replacement pieces = ParseReplacement(replacement, regex_.get());
     if (!options_.regularExpression) {
         if (range.to - range.from != pattern_.size() || !IsPlainMatchAt(text, range.from))
             return std::nullopt;
@@ -532,43 +669,23 @@ std::optional<std::string> TextSearch::ReplacementFor(std::string_view text, Tex
     }
     if (range.to > text.size() || range.from > range.to)
         return std::nullopt;
-    const Subject subject(text);
-    std::array<Span, SearchExpression::kMaxSpans> spans;
-    if (!regex_->Find(subject.Bytes(), subject.FromText(range.from), RE2::ANCHOR_START, spans.data(),
-                      SpansFor(pieces)) ||
-        subject.ToText(spans[0].from) != range.from || subject.ToText(spans[0].to) != range.to)
-        return std::nullopt;
-    if (range.from == range.to)
-        throw SearchError(kEmptyMatch);
-    std::string out;
-    std::size_t nextBreak = 0;
-    AppendReplacement(out, subject, pieces, spans.data(), nextBreak);
-    return out;
+    const Clock::time_point deadline = Clock::now() + options_.timeLimit;
+    return RunUntil(deadline, kTooCostly,
+                    [regex = regex_, subject = Subject(text), range, pieces = std::move(pieces)](const Abandoned&) {
+                        return ReplacementAt(*regex, subject, range, pieces);
+                    });
 }
 
 ReplacedText TextSearch::ReplaceAll(std::string_view text, std::string_view replacement) const
 {
     if (!options_.regularExpression)
         return ReplaceAllPlain(text, replacement);
-
-    const Replacement pieces = ParseReplacement(replacement, regex_.get());
-    const int n = SpansFor(pieces);
-    const Subject subject(text);
-    const std::string_view bytes = subject.Bytes();
-    ReplacedText result;
-    result.text.reserve(text.size());
-    std::array<Span, SearchExpression::kMaxSpans> spans;
-    std::size_t copied = 0, nextBreak = 0;
-    while (copied <= bytes.size() && regex_->Find(bytes, copied, RE2::UNANCHORED, spans.data(), n)) {
-        if (spans[0].from == spans[0].to)
-            throw SearchError(kEmptyMatch);
-        subject.AppendText(result.text, copied, spans[0].from, nextBreak);
-        AppendReplacement(result.text, subject, pieces, spans.data(), nextBreak);
-        copied = spans[0].to;
-        ++result.count;
-    }
-    subject.AppendText(result.text, copied, bytes.size(), nextBreak);
-    return result;
+    Replacement pieces = ParseReplacement(replacement, regex_.get());
+    const Clock::time_point deadline = Clock::now() + options_.replaceAllTimeLimit;
+    return RunUntil(deadline, kTooCostly,
+                    [regex = regex_, subject = Subject(text), pieces = std::move(pieces)](const Abandoned& abandoned) {
+                        return ReplaceEvery(*regex, subject, pieces, abandoned);
+                    });
 }
 
 ReplacedText TextSearch::ReplaceAllPlain(std::string_view text, std::string_view replacement) const

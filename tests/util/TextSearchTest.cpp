@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -123,12 +125,15 @@ TEST(TextSearchTest, RefusesPatternsThatCannotBeSearchedFor)
     for (const auto& [pattern, message] : unsupported)
         EXPECT_EQ(SearchErrorOf([&] { TextSearch(pattern, kRegex); }), message) << pattern;
 
-    // Compiled, 300,000 steps of a program: too large to run.
+    // 300,000 steps of a program: too large to run, and longer to compile
+    // than an expression may take.
     std::string huge;
     for (int i = 0; i < 300; ++i)
         huge += "\\w{1000}";
+    const auto started = std::chrono::steady_clock::now();
     EXPECT_THROW(TextSearch(huge, kRegex), SearchAbandoned);
     EXPECT_EQ(SearchErrorOf([&] { TextSearch(huge, kRegex); }), "Search abandoned: the regular expression is too large");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
 }
 
 TEST(TextSearchTest, ReplaceAllCountsAndRebuildsTheText)
@@ -245,13 +250,56 @@ TEST(TextSearchTest, BacktrackingTrapsAreSearchedInLinearTime)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern);
         const auto started = std::chrono::steady_clock::now();
-        const TextSearch search(c.pattern, kRegex);
+        // Time enough to finish: the search must end on its own.
+        const TextSearch search(c.pattern, {.regularExpression = true,
+                                            .timeLimit = std::chrono::minutes(5),
+                                            .replaceAllTimeLimit = std::chrono::minutes(5)});
         EXPECT_EQ(search.FindNext(text, {}), FoundMatch{c.found});
         EXPECT_EQ(search.FindPrevious(text, {text.size(), text.size()}), FoundMatch{c.found});
         EXPECT_EQ(search.ReplaceAll(text, "").count, 1U);
 
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
     }
+}
+
+// Searches that take RE2 seconds on eight megabytes of digits: millions of
+// matches, or an expression whose DFA does not fit and that RE2 runs in its
+// slower engine. Each is abandoned at its time limit and says so, well within
+// the second the window may wait.
+TEST(TextSearchTest, CostlySearchesAreAbandonedAtTheTimeLimit)
+{
+    std::string digits;
+    std::uint32_t seed = 1;
+    for (int line = 0; line < 125'000; ++line) {
+        for (int i = 0; i < 64; ++i) {
+            seed = seed * 1'103'515'245 + 12'345;
+            digits += static_cast<char>('0' + (seed >> 16) % 10);
+        }
+        digits += "\r\n";
+    }
+    const TextRange end{digits.size(), digits.size()};
+
+    struct Case {
+        const char* name;
+        const char* pattern;
+        std::function<void(const TextSearch&)> search;
+    };
+    const Case cases[] = {
+        {"every character replaced", ".", [&](const TextSearch& s) { s.ReplaceAll(digits, "x"); }},
+        {"the last of millions of matches", "\\d", [&](const TextSearch& s) { s.FindPrevious(digits, end); }},
+        {"no DFA", "[0-4][^#]{200}#", [&](const TextSearch& s) { s.FindNext(digits, {}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto started = std::chrono::steady_clock::now();
+        const TextSearch search(c.pattern, kRegex);
+        EXPECT_EQ(SearchErrorOf([&] { c.search(search); }),
+                  "Search abandoned: the regular expression is too costly for this text");
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    }
+    // The limit is the caller's to set.
+    const TextSearch hurried("\\d", {.regularExpression = true, .timeLimit = std::chrono::milliseconds(0)});
+    EXPECT_THROW(hurried.FindPrevious(digits, end), SearchAbandoned);
 }
 
 }  // namespace
