@@ -471,20 +471,23 @@ std::optional<FoundMatch> NextMatch(const SearchExpression& regex, const Subject
     const std::string_view bytes = subject.Bytes();
     const TextRange at{subject.FromText(current.from), subject.FromText(current.to)};
     Span match;
+    bool passedOver = false;
     auto firstFrom = [&](std::size_t from) -> std::optional<TextRange> {
         StopIf(abandoned);
         if (from > bytes.size() || !regex.Find(bytes, from, RE2::UNANCHORED, &match, 1))
             return std::nullopt;
         const TextRange found{match.from, match.to};
-        if (found.from == found.to && found == at)
-            return std::nullopt;
-        return found;
+        passedOver = found.from == found.to && found == at;
+        return passedOver ? std::nullopt : std::optional(found);
     };
+    // Each scan may go through the whole text: none is made twice.
     std::optional<TextRange> found = firstFrom(at.to);
-    if (!found && at.from == at.to)
+    if (!found && passedOver)
         found = firstFrom(at.to + 1);
     const bool wrapped = !found;
     if (wrapped) {
+        if (at.to == 0 && !passedOver)
+            return std::nullopt;
         StopIf(abandoned);
         if (!regex.Find(bytes, 0, RE2::UNANCHORED, &match, 1))
             return std::nullopt;

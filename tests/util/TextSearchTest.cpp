@@ -64,6 +64,7 @@ TEST(TextSearchTest, FindsByTheOptionsFromTheSelectionOnwardsAndWraps)
         {"^ matches after CR LF", "ab\r\nab", "^a", kRegex, {0, 1}, true, FoundMatch{{4, 5}}},
         {". stops at CR LF", "a\r\nb", "a.+", kRegex, {}, true, std::nullopt},
         {"an empty match does not stick", "aa", "x*", kRegex, {1, 1}, true, FoundMatch{{2, 2}}},
+        {"the only empty match wraps onto itself", "ab", "^", kRegex, {0, 0}, true, FoundMatch{{0, 0}, true}},
         {"regex previous", "a1 a2 a3", "a\\d", kRegex, {6, 8}, false, FoundMatch{{3, 5}}},
         {"regex previous wraps", "a1 a2 a3", "a\\d", kRegex, {0, 2}, false, FoundMatch{{6, 8}, true}},
         {"regex next wraps", "a1 a2", "a\\d", kRegex, {3, 5}, true, FoundMatch{{0, 2}, true}},
