@@ -55,6 +55,8 @@ bool IsWholeWord(std::string_view text, TextRange range)
 }
 
 constexpr const char* kEmptyMatch = "The regular expression matches empty text; nothing was replaced";
+constexpr const char* kTooCostly = "Search abandoned: the regular expression is too costly for this text";
+constexpr const char* kTooLarge = "Search abandoned: the regular expression is too large";
 
 // A text as the regular expressions search it: a copy without the CR of each
 // CR LF, so that RE2, whose line break is LF, reads a CR LF as one line
@@ -323,9 +325,8 @@ public:
 private:
     static void Check(const RE2& regex, std::string_view pattern)
     {
-        // Without a program for searching backwards RE2 reports no match.
-        if (regex.error_code() == RE2::ErrorPatternTooLarge || (regex.ok() && regex.ReverseProgramSize() < 0))
-            throw SearchAbandoned("Search abandoned: the regular expression is too large");
+        if (regex.error_code() == RE2::ErrorPatternTooLarge)
+            throw SearchAbandoned(kTooLarge);
         if (!regex.ok())
             throw SearchError(InvalidMessage(regex, pattern));
     }
@@ -335,6 +336,10 @@ private:
     {
         auto regex = std::make_unique<const RE2>(wrapped, settings);
         Check(*regex, pattern);
+        // Without a program for searching backwards, compiled when first
+        // needed, RE2 would report no match.
+        if (regex->ReverseProgramSize() < 0)
+            throw SearchAbandoned(kTooLarge);
         return regex;
     }
 
@@ -407,8 +412,6 @@ using Clock = std::chrono::steady_clock;
 // Set once the caller has stopped waiting for the work that reads it.
 using Abandoned = std::atomic<bool>;
 
-constexpr const char* kTooCostly = "Search abandoned: the regular expression is too costly for this text";
-constexpr const char* kTooLarge = "Search abandoned: the regular expression is too large";
 // Ordinary expressions compile in well under a millisecond.
 constexpr std::chrono::milliseconds kCompileTimeLimit{100};
 
