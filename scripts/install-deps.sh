@@ -4,9 +4,10 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake
+  build-essential cmake pkg-config
   qt6-base-dev qt6-qpa-plugins libgl-dev
   libqscintilla2-qt6-dev zlib1g-dev
+  libre2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libmimalloc-dev
   fonts-liberation

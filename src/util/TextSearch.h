@@ -2,11 +2,11 @@
 
 #include "Error.h"
 
-#include <QRegularExpression>
-
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,13 +40,34 @@ public:
     using Error::Error;
 };
 
+// A search by a regular expression that was given up before it had an
+// answer: it ran past its time limit, or the expression is too large to
+// run. Whether the text holds a match is unknown; nothing has changed.
+class SearchAbandoned : public SearchError {
+public:
+    using SearchError::SearchError;
+};
+
+// How long a regular expression's work may take before it is abandoned, so
+// that the window answers within a second whatever the expression. Each of
+// the find bar's actions compiles the expression first (abandoned after
+// 0.1 s). Replace then searches twice, 0.4 s each at most; Replace all
+// searches and builds the new text in 0.6 s at most and leaves the rest of
+// the second to the view that takes that text in (0.2 s for 18 MB).
+inline constexpr std::chrono::milliseconds kSearchTimeLimit{400};
+inline constexpr std::chrono::milliseconds kReplaceAllTimeLimit{600};
+
 struct SearchOptions {
     bool matchCase = false;
     // The match has no letter, digit or '_' directly before or after it.
     bool wholeWord = false;
-    // Perl-compatible syntax; '^' and '$' match at every line break, '.'
-    // matches anything but a line break.
+    // RE2 syntax; '^' and '$' match at every line break, '.' matches
+    // anything but a line break.
     bool regularExpression = false;
+    // For a regular expression: how long each FindNext, FindPrevious or
+    // ReplacementFor, and each ReplaceAll, may take before it is abandoned.
+    std::chrono::milliseconds timeLimit = kSearchTimeLimit;
+    std::chrono::milliseconds replaceAllTimeLimit = kReplaceAllTimeLimit;
 };
 
 // The bytes [from, to) of a text.
@@ -68,18 +89,30 @@ struct ReplacedText {
     std::size_t count = 0;
 };
 
+// A regular expression compiled for TextSearch.
+class SearchExpression;
+
 // A pattern checked once and then searched for in texts of single-byte
 // characters (each byte one Latin-1 character), returning byte offsets.
 //
-// Plain patterns are searched in the bytes themselves; regular expressions
-// run on the Latin-1 reading of the text, where one byte is one character.
+// Plain patterns are searched in the bytes themselves. Regular expressions
+// are RE2's, in its Latin-1 mode, and take time linear in the text; a CR LF
+// is one line break to them, matched by \n ("\r\n" in a pattern means the
+// same), and \w and \W know the Latin-1 letters as Whole word does. RE2
+// compiles them and searches on a copy of the text in a thread of its own;
+// past the time limit the caller gets SearchAbandoned at once, and the
+// thread stops at its next match or, in the middle of one of RE2's scans,
+// runs on to that scan's end in the background, on its own copy.
+//
 // In a replacement for a regular expression, \0 stands for the whole match,
 // \1 to \9 for its groups and \\ for one backslash; every other character,
 // a backslash before anything else included, stands for itself. A plain
 // pattern's replacement is taken as it is.
 class TextSearch {
 public:
-    // Raises SearchError for an empty pattern or an invalid regular expression.
+    // Raises SearchError for an empty pattern or an invalid regular
+    // expression, SearchAbandoned for one too large to run or to compile
+    // within 0.1 s.
     TextSearch(std::string_view pattern, SearchOptions options);
     // The searchers refer into the pattern.
     TextSearch(const TextSearch&) = delete;
@@ -103,21 +136,13 @@ public:
     // anywhere in it.
     ReplacedText ReplaceAll(std::string_view text, std::string_view replacement) const;
 
-private:
-    // A replacement cut into literal bytes and group references.
-    struct ReplacementPiece {
-        std::string_view literal;
-        int group = -1;  // or literal
-    };
-    using Replacement = std::vector<ReplacementPiece>;
+    // Each of the four raises SearchAbandoned for a regular expression that
+    // runs past its time limit.
 
+private:
     bool IsPlainMatchAt(std::string_view text, std::size_t at) const;
     std::size_t FindPlain(std::string_view text, std::size_t from) const;
-    Replacement ParseReplacement(std::string_view replacement) const;
-    static void AppendReplacement(std::string& out, std::string_view text, const Replacement& replacement,
-                                  const QRegularExpressionMatch& match);
     ReplacedText ReplaceAllPlain(std::string_view text, std::string_view replacement) const;
-    ReplacedText ReplaceAllRegular(std::string_view text, std::string_view replacement) const;
 
     // Bytes that are the same letter in either case hash and compare alike.
     struct FoldedHash {
@@ -133,7 +158,8 @@ private:
     // The plain pattern's searcher, of the pattern as it is or case-folded.
     std::optional<std::boyer_moore_horspool_searcher<Iterator>> exact_;
     std::optional<std::boyer_moore_horspool_searcher<Iterator, FoldedHash, FoldedEqual>> folded_;
-    QRegularExpression regex_;
+    // The regular expression, shared with its searches.
+    std::shared_ptr<const SearchExpression> regex_;
 };
 
 }  // namespace orvinel

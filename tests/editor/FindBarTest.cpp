@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -212,6 +213,39 @@ TEST_F(FindBarTest, ReplaceTakesASelectedMatchAndSelectsTheNext)
     bar.Replace();
     EXPECT_EQ(target.text, "Ship_walk_verts[0] = 1;\r\nint Ship_count;\r\nShip\r\n");
     EXPECT_EQ(Message(), "Replaced the last match");
+}
+
+TEST_F(FindBarTest, AnAbandonedSearchSaysSoAndChangesNothing)
+{
+    // Eight megabytes of digits: millions of matches of '.', and no DFA for
+    // the second expression, whose search RE2 would take seconds over.
+    target.text.clear();
+    std::uint32_t seed = 1;
+    for (int line = 0; line < 125'000; ++line) {
+        for (int i = 0; i < 64; ++i) {
+            seed = seed * 1'103'515'245 + 12'345;
+            target.text += static_cast<char>('0' + (seed >> 16) % 10);
+        }
+        target.text += "\r\n";
+    }
+    const std::string before = target.text;
+    bar.OpenForReplace(&target);
+    Get<QCheckBox>("cb4RegularExpression")->setChecked(true);
+    const std::string abandoned = "Search abandoned: the regular expression is too costly for this text";
+
+    FindField()->setText(".");
+    ReplaceField()->setText("x");
+    QTest::mouseClick(Get<QPushButton>("bt4ReplaceAll"), Qt::LeftButton);
+    EXPECT_EQ(Message(), abandoned);
+    EXPECT_EQ(target.allReplaced, 0);
+    EXPECT_TRUE(target.text == before);
+
+    FindField()->setText("[0-4][^#]{200}#");
+    target.selection = {5, 5};
+    bar.FindNext();
+    EXPECT_EQ(Message(), abandoned);
+    EXPECT_EQ(target.selection, std::make_pair(std::size_t{5}, std::size_t{5}));
+    EXPECT_TRUE(report.messages.empty());
 }
 
 TEST_F(FindBarTest, FindingWithTheBarClosedOpensItToSayWhy)

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace orvinel {
 namespace {
@@ -60,9 +64,31 @@ TEST(TextSearchTest, FindsByTheOptionsFromTheSelectionOnwardsAndWraps)
         {"^ matches after CR LF", "ab\r\nab", "^a", kRegex, {0, 1}, true, FoundMatch{{4, 5}}},
         {". stops at CR LF", "a\r\nb", "a.+", kRegex, {}, true, std::nullopt},
         {"an empty match does not stick", "aa", "x*", kRegex, {1, 1}, true, FoundMatch{{2, 2}}},
+        {"the only empty match wraps onto itself", "ab", "^", kRegex, {0, 0}, true, FoundMatch{{0, 0}, true}},
         {"regex previous", "a1 a2 a3", "a\\d", kRegex, {6, 8}, false, FoundMatch{{3, 5}}},
         {"regex previous wraps", "a1 a2 a3", "a\\d", kRegex, {0, 2}, false, FoundMatch{{6, 8}, true}},
         {"regex next wraps", "a1 a2", "a\\d", kRegex, {3, 5}, true, FoundMatch{{0, 2}, true}},
+        {"regex Latin-1 letters fold", "x \xC9T\xC9", "\xE9t\xE9", kRegex, {}, true, FoundMatch{{2, 5}}},
+        {"regex match case keeps Latin-1 case", "\xC9 \xE9", "\xE9", kRegexCase, {}, true, FoundMatch{{2, 3}}},
+        {"regex \\W passes Latin-1 letters", "\xE9t\xE9 - x", "\\W+", kRegex, {}, true, FoundMatch{{3, 6}}},
+        {"regex \\W in a negated class", "42\xE9t\xE9 x", "[^\\W\\d]+", kRegex, {}, true, FoundMatch{{2, 5}}},
+        {"regex \\w in a class with a named class", "- 1\xE9 -", "[[:digit:]\\w]+", kRegex, {}, true,
+         FoundMatch{{2, 4}}},
+        {"regex \\w in a class that starts with ]", "-]\xE9-", "[]\\w]+", kRegex, {}, true, FoundMatch{{1, 3}}},
+        {"regex \\w quoted is literal", "a\\w", "\\Q\\w\\E", kRegex, {}, true, FoundMatch{{1, 3}}},
+        {"regex whole word tries the next alternative", "category", "cat|category", kRegexWord, {}, true,
+         FoundMatch{{0, 8}}},
+        {"regex whole word after a Latin-1 letter", "\xE9" "cat cat", "cat", kRegexWord, {}, true, FoundMatch{{5, 8}}},
+        {"regex whole word from the second character", "-x", "x", kRegexWord, {0, 1}, true, FoundMatch{{1, 2}}},
+        {"regex whole word right after a match", "x x", "x", kRegexWord, {0, 1}, true, FoundMatch{{2, 3}}},
+        {"regex whole word previous", "x xx x", "x", kRegexWord, {5, 6}, false, FoundMatch{{0, 1}}},
+        {"a match over a line break takes the whole CR LF", "a\r\nb", "a\\nb", kRegex, {}, true, FoundMatch{{0, 4}}},
+        {"\\r\\n is a line break", "a\r\nb", "a\\r\\nb", kRegex, {}, true, FoundMatch{{0, 4}}},
+        {"\\s takes a CR LF whole", "a \r\n b", "\\s+", kRegex, {}, true, FoundMatch{{1, 5}}},
+        {"an empty line", "a\r\n\r\nb", "^$", kRegex, {}, true, FoundMatch{{3, 3}}},
+        {"a lone CR is a character", "a\rb", "a.b", kRegex, {}, true, FoundMatch{{0, 3}}},
+        {"offsets after line breaks", "a\r\nb\r\nc\r\nab", "ab", kRegex, {}, true, FoundMatch{{9, 11}}},
+        {"regex previous over line breaks", "a1\r\na2\r\na3", "a\\d", kRegex, {8, 10}, false, FoundMatch{{4, 6}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -85,6 +111,30 @@ TEST(TextSearchTest, RefusesPatternsThatCannotBeSearchedFor)
     // Inside the whole-word wrapping this would pass as "(?:a)(b)".
     EXPECT_NE(SearchErrorOf([] { TextSearch("a)(b", kRegexWord); }).find("Invalid regular expression"),
               std::string::npos);
+
+    // What RE2 leaves out of PCRE's syntax is refused, not searched for as
+    // something else.
+    const std::pair<const char*, const char*> unsupported[] = {
+        {"a(?=b)", "Invalid regular expression: invalid or unsupported group or flag: (?="},
+        {"(?<!a)b", "Invalid regular expression: invalid or unsupported group or flag: (?<"},
+        {"(a)\\1", "Invalid regular expression: invalid or unsupported escape sequence: \\1"},
+        {"a++", "Invalid regular expression: invalid or unsupported repetition: ++"},
+        {"a)", "Invalid regular expression: unmatched closing parenthesis: a)"},
+        {"[\xE9", "Invalid regular expression: missing terminating ] for character class: [\xE9"},
+        {"a{1001}", "Invalid regular expression: invalid repetition count (at most 1000): {1001}"},
+    };
+    for (const auto& [pattern, message] : unsupported)
+        EXPECT_EQ(SearchErrorOf([&] { TextSearch(pattern, kRegex); }), message) << pattern;
+
+    // 300,000 steps of a program: too large to run, and longer to compile
+    // than an expression may take.
+    std::string huge;
+    for (int i = 0; i < 300; ++i)
+        huge += "\\w{1000}";
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_THROW(TextSearch(huge, kRegex), SearchAbandoned);
+    EXPECT_EQ(SearchErrorOf([&] { TextSearch(huge, kRegex); }), "Search abandoned: the regular expression is too large");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
 }
 
 TEST(TextSearchTest, ReplaceAllCountsAndRebuildsTheText)
@@ -112,6 +162,14 @@ TEST(TextSearchTest, ReplaceAllCountsAndRebuildsTheText)
         {"a group outside the match stands for nothing", "(a)|b", kRegex, "[\\1]", "ab", "[a][]", 2},
         {"regex whole word", "cat", kRegexWord, "dog", "cat concat cat", "dog concat dog", 2},
         {"a trailing backslash stays", "a", kRegex, "b\\", "a", "b\\", 1},
+        {"the Help's semicolon recipe", "^(\\t\\w+_walk_verts\\[\\d+\\] = .*)$", kRegex, "\\1;",
+         "{\r\n\tGunboatx_walk_verts[0] = 12.5\r\n\tGunboatx_walk_verts[1] = \r\n}\r\n",
+         "{\r\n\tGunboatx_walk_verts[0] = 12.5;\r\n\tGunboatx_walk_verts[1] = ;\r\n}\r\n", 2},
+        {"a line break is replaced whole", ";\\n", kRegex, ",", "a;\r\nb;\r\nc", "a,b,c", 2},
+        {"a group keeps its CR LF", "(a\\nb)(c)", kRegex, "\\2\\1\\1", "x\r\na\r\nbc\r\n", "x\r\nca\r\nba\r\nb\r\n", 1},
+        {"regex Latin-1 letters fold", "\xE9", kRegex, "e", "\xC9t\xE9", "ete", 2},
+        {"regex whole words one character apart", "x", kRegexWord, "y", "x x-x", "y y-y", 3},
+        {"a \\Q without \\E is literal to the end", "\\Qa.b", kRegexWord, "c", "a.b axb a.bc", "c axb a.bc", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,13 +214,93 @@ TEST(TextSearchTest, ReplacementForTakesOnlyARangeThatIsAMatch)
         {"a whole word", "ab", kWord, "abc ab", {4, 6}, "R"},
         {"regex with group", "(\\d+)", kRegex, "n=42;", {2, 4}, "R42"},
         {"regex shorter than the range", "\\d", kRegex, "n=42;", {2, 4}, std::nullopt},
-        {"regex looks behind the range", "(?<=n=)\\d+", kRegex, "m=4 n=4", {6, 7}, "R4"},
+        // The expression sees the text around the range: here the line start.
+        {"regex at a line start", "^\\d+", kRegex, "m=4\r\n42", {5, 7}, "R42"},
+        {"regex not at a line start", "^\\d+", kRegex, "m=42", {2, 4}, std::nullopt},
+        {"regex whole word", "\\d+", kRegexWord, "n=42 x42", {2, 4}, "R42"},
+        {"regex inside a word", "\\d+", kRegexWord, "n=42 x42", {6, 8}, std::nullopt},
+        {"regex over a line break", "a\\nb", kRegex, "a\r\nb", {0, 4}, "Ra\r\nb"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string replacement = c.options.regularExpression ? "R\\0" : "R";
         EXPECT_EQ(TextSearch(c.pattern, c.options).ReplacementFor(c.text, c.range, replacement), c.replacement);
     }
+}
+
+// Expressions that make a backtracking engine try every way of splitting a
+// line, some milliseconds a line: 20,000 lines are searched through in well
+// under a second, and the one line that matches is found.
+TEST(TextSearchTest, BacktrackingTrapsAreSearchedInLinearTime)
+{
+    std::string text;
+    for (int i = 0; i < 20'000; ++i)
+        text += i % 2 ? std::string(30, 'a') + "b\r\n" : "  Name: walk_locator_" + std::to_string(i) + "\r\n";
+    const std::size_t time = text.size();
+    text += "time 12:00\r\nzaaaa\r\n";
+    const std::size_t z = text.size() - 7;
+
+    struct Case {
+        const char* pattern;
+        TextRange found;
+    };
+    const Case cases[] = {
+        {"(a|aa)+$", {z + 1, z + 5}},
+        {"(.|..)+\\d:", {time, time + 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        const auto started = std::chrono::steady_clock::now();
+        // Time enough to finish: the search must end on its own.
+        const TextSearch search(c.pattern, {.regularExpression = true,
+                                            .timeLimit = std::chrono::minutes(5),
+                                            .replaceAllTimeLimit = std::chrono::minutes(5)});
+        EXPECT_EQ(search.FindNext(text, {}), FoundMatch{c.found});
+        EXPECT_EQ(search.FindPrevious(text, {text.size(), text.size()}), FoundMatch{c.found});
+        EXPECT_EQ(search.ReplaceAll(text, "").count, 1U);
+
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    }
+}
+
+// Searches that take RE2 seconds on eight megabytes of digits: millions of
+// matches, or an expression whose DFA does not fit and that RE2 runs in its
+// slower engine. Each is abandoned at its time limit and says so, well within
+// the second the window may wait.
+TEST(TextSearchTest, CostlySearchesAreAbandonedAtTheTimeLimit)
+{
+    std::string digits;
+    std::uint32_t seed = 1;
+    for (int line = 0; line < 125'000; ++line) {
+        for (int i = 0; i < 64; ++i) {
+            seed = seed * 1'103'515'245 + 12'345;
+            digits += static_cast<char>('0' + (seed >> 16) % 10);
+        }
+        digits += "\r\n";
+    }
+    const TextRange end{digits.size(), digits.size()};
+
+    struct Case {
+        const char* name;
+        const char* pattern;
+        std::function<void(const TextSearch&)> search;
+    };
+    const Case cases[] = {
+        {"every character replaced", ".", [&](const TextSearch& s) { s.ReplaceAll(digits, "x"); }},
+        {"the last of millions of matches", "\\d", [&](const TextSearch& s) { s.FindPrevious(digits, end); }},
+        {"no DFA", "[0-4][^#]{200}#", [&](const TextSearch& s) { s.FindNext(digits, {}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto started = std::chrono::steady_clock::now();
+        const TextSearch search(c.pattern, kRegex);
+        EXPECT_EQ(SearchErrorOf([&] { c.search(search); }),
+                  "Search abandoned: the regular expression is too costly for this text");
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    }
+    // The limit is the caller's to set.
+    const TextSearch hurried("\\d", {.regularExpression = true, .timeLimit = std::chrono::milliseconds(0)});
+    EXPECT_THROW(hurried.FindPrevious(digits, end), SearchAbandoned);
 }
 
 }  // namespace
