@@ -163,3 +163,60 @@ TEST(CodeCapacity, HoldsTheCodeOfTheDensestDump)
 
 }  // namespace
 }  // namespace orvinel
+
+#include "util/TextSearch.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace orvinel {
+namespace {
+
+// The value after "find" or "replace" on the Help's recipe for semicolons.
+std::string RecipePart(const std::string& help, const std::string& word)
+{
+    const std::size_t recipe = help.find("A ';' after every declaration and assignment");
+    const std::size_t line = help.find("      " + word + " ", recipe);
+    const std::size_t from = help.find_first_not_of(' ', line + 6 + word.size());
+    return help.substr(from, help.find_first_of("\r\n", from) - from);
+}
+
+// The one Replace all the Help and the README give for semicolons makes the
+// generated code valid C, as the system's C compiler reads it.
+TEST(SemicolonRecipe, MakesTheGeneratedCodeCompile)
+{
+    const QString compiler = QStandardPaths::findExecutable("cc");
+    if (compiler.isEmpty())
+        GTEST_SKIP() << "no C compiler";
+    const std::string help = test::ReadFile(ORVINEL_TEST_DATA "../../data/orvinel.txt");
+    const std::string find = RecipePart(help, "find");
+    const std::string replace = RecipePart(help, "replace");
+    ASSERT_EQ(replace, "\\1;");
+    std::string escaped = find;  // as a Markdown table cell spells it
+    for (std::size_t at = 0; (at = escaped.find('|', at)) != std::string::npos; at += 2)
+        escaped.insert(at, "\\");
+    EXPECT_NE(test::ReadFile(ORVINEL_TEST_DATA "../../README.md").find("| `" + escaped + "` | `\\1;` |"),
+              std::string::npos);
+
+    test::TempDir dir;
+    for (const int locators : {0, 1, 3}) {
+        MemoryTextView vertices, code;
+        std::string dump;
+        for (int k = 0; k < locators; ++k)
+            dump += "LOCATOR ADDED TO HIERARCHY:\r\n\r\n\r\n\r\n" + std::to_string(k) + ".5, -2, 3e1\r\n";
+        vertices.LoadFromBytes(dump);
+        WriteWalkCode(vertices, code);
+        const ReplacedText valid =
+            TextSearch(find, {.matchCase = true, .regularExpression = true}).ReplaceAll(code.View(), replace);
+        EXPECT_EQ(valid.count, 4u + 3u * static_cast<std::size_t>(locators));
+        const std::string file = dir.File("walk" + std::to_string(locators) + ".c");
+        test::WriteFile(file, valid.text);
+        QProcess cc;
+        cc.start(compiler, {"-fsyntax-only", "-Wall", "-Werror", QString::fromStdString(file)});
+        ASSERT_TRUE(cc.waitForFinished(60000));
+        EXPECT_EQ(cc.exitCode(), 0) << valid.text << cc.readAllStandardError().toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace orvinel
