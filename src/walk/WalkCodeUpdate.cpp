@@ -24,7 +24,7 @@ void ForEachLine(std::string_view code, Fn&& fn)
         std::size_t next = lf < code.size() ? lf + 1 : lf;
         if (cr != std::string_view::npos) {
             end = cr;
-            next = cr + 1 == lf ? lf + 1 : cr + 1;
+            next = cr + 1 == lf && lf < code.size() ? lf + 1 : cr + 1;
         }
         fn(code.substr(0, end), code.substr(end, next - end), index);
         code.remove_prefix(next);
