@@ -31,7 +31,8 @@ void Check(bool ok, const char* what)
 
 // A dump of locators with coordinates of any bytes but those that end a
 // line or a field, or that the reader takes as the start of what follows a
-// value (';', "//", "/*"): the code the writer makes of them reads back.
+// value (';', "//", "/*"): the code the writer makes of them reads back. No
+// 'G' either, so that a rename of the model touches no coordinate.
 std::string Dump(FuzzedDataProvider& data)
 {
     std::string dump;
@@ -43,7 +44,7 @@ std::string Dump(FuzzedDataProvider& data)
             dump.append(data.ConsumeBool() ? "  x" : "").append(lineBreak);
         std::string coordinates = data.ConsumeRandomLengthString(24);
         for (char& c : coordinates)
-            if (c == '\r' || c == '\n' || c == '\0' || c == ';' || c == '/')
+            if (c == '\r' || c == '\n' || c == '\0' || c == ';' || c == '/' || c == 'G')
                 c = ' ';
         dump.append(coordinates).append(lineBreak);
     }
