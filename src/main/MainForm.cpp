@@ -365,7 +365,8 @@ void TMainForm::CreatePages()
     notice.setColor(QPalette::Window, QColor(0xff, 0xf1, 0xc4));
     notice.setColor(QPalette::WindowText, Qt::black);
     p4StaleCode->setPalette(notice);
-    p4StaleCode->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    p4StaleCode->setWordWrap(true);  // narrow at the window's smallest size
+    p4StaleCode->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     p4StaleCode->hide();
     auto* codeSide = new QWidget;
     codeSide->setObjectName("p4CodeSide");
@@ -567,9 +568,15 @@ void TMainForm::UpdateStatusPanel()
     ScintillaTextView& view = CurrentView();
     const auto [line, index] = view.CaretPosition();
     QString text = QStringLiteral("Ln %1, Col %2").arg(line + 1).arg(index + 1);
-    if (ws_ && ws_->findings)
-        text += QStringLiteral("    ") + QString::fromLocal8Bit(FindingsText(*ws_->findings));
+    QString findings;
+    if (ws_ && ws_->findings) {
+        text += QStringLiteral("    ") + QString::fromLocal8Bit(FindingsSummary(*ws_->findings));
+        if (!ws_->findings->suspects.empty())
+            text += QStringLiteral(" (F8)");
+        findings = QString::fromLocal8Bit(FindingsText(*ws_->findings));
+    }
     StatusPanel1->setText(text);
+    StatusPanel1->setToolTip(findings);
 }
 
 // Undo and Redo act on the view last worked in, and are greyed out when it

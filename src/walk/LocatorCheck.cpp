@@ -58,4 +58,14 @@ std::string FindingsText(const LocatorFindings& findings)
     return text;
 }
 
+std::string FindingsSummary(const LocatorFindings& findings)
+{
+    if (findings.locators == 0)
+        return "No locators";
+    std::string text = std::to_string(findings.locators) + (findings.locators == 1 ? " locator" : " locators");
+    if (!findings.suspects.empty())
+        text += ", " + std::to_string(findings.suspects.size()) + " suspect";
+    return text;
+}
+
 }  // namespace orvinel

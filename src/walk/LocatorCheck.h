@@ -33,5 +33,8 @@ LocatorFindings CheckLocators(const std::vector<Locator>& locators);
 // (from 1): "315 locators found; 2 with coordinates missing or not numbers,
 // on lines 1204, 2210".
 std::string FindingsText(const LocatorFindings& findings);
+// The same in a few words, for a status bar: "315 locators", "No locators",
+// "315 locators, 2 suspect".
+std::string FindingsSummary(const LocatorFindings& findings);
 
 }  // namespace orvinel

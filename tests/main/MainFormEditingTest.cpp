@@ -378,8 +378,9 @@ TEST_F(MainFormEditingTest, StaleCodeAndTheScansFindingsAreShown)
     QLabel* notice = Part<QLabel>("p4StaleCode");
     Press(Qt::CTRL | Qt::Key_2);
     EXPECT_FALSE(notice->isVisible());
-    EXPECT_EQ(Part<QLabel>("StatusPanel1")->text(), "Ln 1, Col 1    4 locators found; 1 with coordinates missing "
-                                                   "or not numbers, on line 40");
+    EXPECT_EQ(Part<QLabel>("StatusPanel1")->text(), "Ln 1, Col 1    4 locators, 1 suspect (F8)");
+    EXPECT_EQ(Part<QLabel>("StatusPanel1")->toolTip(), "4 locators found; 1 with coordinates missing or not numbers, "
+                                                      "on line 40");
 
     const std::string other = ships.File("ship300.atg");
     test::WriteFile(other, test::ReadFile(ORVINEL_TEST_DATA "gunboat.atg"));

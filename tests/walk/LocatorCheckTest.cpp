@@ -50,6 +50,8 @@ TEST(CheckLocators, CountsAndNamesTheLinesOfSuspectCoordinates)
     MemoryTextView vertices;
     vertices.LoadFromBytes(test::MapDump({"1,2,3", "nan,0,0"}));
     const LocatorFindings findings = CheckLocators(ScanLocators(vertices));
+    EXPECT_EQ(FindingsSummary(findings), "2 locators, 1 suspect");
+    EXPECT_EQ(FindingsSummary(LocatorFindings{}), "No locators");
     ASSERT_EQ(findings.suspects.size(), 1u);
     EXPECT_EQ(findings.suspects[0].vertex, 1);
     EXPECT_EQ(findings.suspects[0].coordinateLine, test::HeaderLine(1) + 4);
