@@ -92,6 +92,18 @@ std::vector<std::string> OtherLines(std::string_view text)
     return lines;
 }
 
+// A line with its bytes below 32 and above 126 as \xNN.
+std::string Printable(const std::string& line)
+{
+    std::string text;
+    for (const unsigned char c : line) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02x", c);
+        text += c >= 32 && c < 127 ? std::string(1, static_cast<char>(c)) : std::string(hex);
+    }
+    return text;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size)
@@ -111,7 +123,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const std::string text = data.ConsumeRemainingBytesAsString();
     try {
         const WalkCodeUpdate any = Update(text, b);
-        Check(OtherLines(any.text) == OtherLines(text), "a line that is no walk code changed");
+        const std::vector<std::string> before = OtherLines(text);
+        const std::vector<std::string> after = OtherLines(any.text);
+        if (before != after) {
+            for (std::size_t i = 0; i < std::max(before.size(), after.size()); ++i) {
+                const std::string was = i < before.size() ? before[i] : "(none)";
+                const std::string is = i < after.size() ? after[i] : "(none)";
+                if (was != is) {
+                    std::fprintf(stderr, "line %zu was [%s], is [%s]\ntext [%s]\nupdated [%s]\n", i,
+                                 Printable(was).c_str(), Printable(is).c_str(), Printable(text).c_str(),
+                                 Printable(any.text).c_str());
+                    break;
+                }
+            }
+        }
+        Check(after == before, "a line that is no walk code changed");
         Check(Update(any.text, b).text == any.text, "a second update changed the code");
     } catch (const NotWalkCodeError&) {
         // No walk code, or nowhere to add assignments: nothing to check.

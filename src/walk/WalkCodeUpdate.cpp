@@ -142,7 +142,8 @@ WalkCodeUpdate UpdateWalkCode(std::string_view code, const std::vector<Locator>&
         std::optional<ArrayDeclaration> declaration;
         if (MayBeWalkLine(text) && !(assignment = ReadVertsAssignment(text)))
             declaration = ReadArrayDeclaration(text);
-        if (assignment && assignment->slot >= slots) {
+        const bool removed = assignment && assignment->slot >= slots;
+        if (removed) {
             ++update.removed;
         } else if (assignment) {
             const std::string_view value = Coordinate(locators, assignment->slot);
@@ -160,10 +161,11 @@ WalkCodeUpdate UpdateWalkCode(std::string_view code, const std::vector<Locator>&
         if (missing == 0 || insertAfter != i)
             return;
         // New lines end as the line before them; a last line without a break
-        // gets the text's first break, or CR LF.
+        // gets the text's first break, or CR LF (a removed one needs none).
         if (lineBreak.empty()) {
             lineBreak = reading.firstBreak.empty() ? kLineBreak : reading.firstBreak;
-            out.append(lineBreak);
+            if (!removed)
+                out.append(lineBreak);
         }
         for (std::size_t slot = 0; slot < slots; ++slot) {
             if (reading.assigned[slot])

@@ -189,6 +189,9 @@ TEST(UpdateWalkCode, NewLinesFollowTheLineEndsAndSemicolonsOfTheCode)
     // A lone CR is a line break too, also as the text's last byte.
     EXPECT_EQ(Update("float X_walk_verts[9]\r", test::MapDump({})).text, "float X_walk_verts[0]\r");
     EXPECT_EQ(Update("x\rfloat X_walk_verts[9]\r\r", test::MapDump({})).text, "x\rfloat X_walk_verts[0]\r\r");
+    // The new lines follow a last line that is removed, and make no empty line.
+    EXPECT_EQ(Update("float X_walk_verts[0]\nX_walk_verts[9] = 0", test::MapDump({"1,2,3"})).text,
+              "float X_walk_verts[3]\n\tX_walk_verts[0] = 1\n\tX_walk_verts[1] = 2\n\tX_walk_verts[2] = 3\n");
     // With no assignment, the new ones open the init function.
     const std::string none = "float X_walk_verts[0]\r\nvoid X_walk_init() {\r\n}";
     EXPECT_EQ(Update(none, test::MapDump({"1,2,3"})).text,
