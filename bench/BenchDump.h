@@ -23,17 +23,17 @@ namespace orvinel::bench {
 
 inline constexpr int kLocators = 100'000;
 
-// A synthetic vertex dump of kLocators locators (500,000 lines, CR LF).
-// Five lines per locator: the header, three lines of other text and the
-// coordinates four lines after the header. A shift moves every locator by
-// that much along each axis, as a re-exported model whose every coordinate
-// changed.
-inline std::string MakeDump(double shift = 0)
+// A synthetic vertex dump of that many locators (500,000 lines, CR LF, for
+// kLocators). Five lines per locator: the header, three lines of other text
+// and the coordinates four lines after the header. A shift moves every
+// locator by that much along each axis, as a re-exported model whose every
+// coordinate changed.
+inline std::string MakeDumpOf(int locators, double shift = 0)
 {
     std::string dump;
-    dump.reserve(std::size_t{kLocators} * 200);
+    dump.reserve(static_cast<std::size_t>(locators) * 200);
     char coordinates[96];
-    for (int i = 0; i < kLocators; ++i) {
+    for (int i = 0; i < locators; ++i) {
         const std::string n = std::to_string(i);
         dump.append(kLocatorHeader).append(" walk_locator_").append(n).append("\r\n");
         dump.append("  Name: walk_locator_").append(n).append("\r\n");
@@ -44,6 +44,12 @@ inline std::string MakeDump(double shift = 0)
         dump.append(coordinates);
     }
     return dump;
+}
+// Of kLocators locators. (The count has a name of its own: MakeDump(1.5)
+// must not quietly become a dump of one locator.)
+inline std::string MakeDump(double shift = 0)
+{
+    return MakeDumpOf(kLocators, shift);
 }
 
 // A dialog that is always cancelled and a report that drops its errors: the
