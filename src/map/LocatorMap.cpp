@@ -1,8 +1,12 @@
 #include "LocatorMap.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <future>
 #include <limits>
+#include <stdexcept>
+#include <thread>
 
 namespace orvinel {
 
@@ -32,6 +36,100 @@ std::optional<double> ScaleFor(double available, double halfSpan)
         return std::nullopt;
     return scale;
 }
+
+// A piece of a text beginning at a line's start, seen through the line rules
+// without a copy, so that the scan can run on it alone.
+class TextPiece final : public TextView {
+public:
+    explicit TextPiece(std::string_view text) : text_(text) {}
+
+protected:
+    std::string_view StoredText() const override { return text_; }
+    void StoreReplace(std::string_view) override { throw std::logic_error("a text piece is read only"); }
+    void StoreAppend(std::string_view) override { throw std::logic_error("a text piece is read only"); }
+
+private:
+    std::string_view text_;
+};
+
+// Text is cut into pieces of this size, give or take a locator.
+constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+constexpr unsigned kMostWorkers = 4;
+
+LocatorMap UnboundedMap()
+{
+    LocatorMap map;
+    map.low.fill(std::numeric_limits<double>::infinity());
+    map.high.fill(-std::numeric_limits<double>::infinity());
+    return map;
+}
+
+// Adds the locators' points to map, their lines lineOffset further down,
+// and widens its bounds to every drawn position.
+void AddLocators(const std::vector<Locator>& locators, int lineOffset, LocatorMap& map)
+{
+    for (const Locator& l : locators) {
+        MapPoint point{{kNaN, kNaN, kNaN}, l.headerLine + lineOffset, l.coordinateLine + lineOffset};
+        const auto x = ParseCoordinate(l.x);
+        const auto y = x ? ParseCoordinate(l.y) : std::nullopt;
+        const auto z = y ? ParseCoordinate(l.z) : std::nullopt;
+        if (z) {
+            point.position = {*x, *y, *z};
+            for (int axis = 0; axis < 3; ++axis) {
+                map.low[axis] = std::min(map.low[axis], point.position[axis]);
+                map.high[axis] = std::max(map.high[axis], point.position[axis]);
+            }
+        } else {
+            ++map.notDrawn;
+        }
+        map.points.push_back(point);
+    }
+}
+
+// Bounds of nothing drawn are zero.
+LocatorMap Finished(LocatorMap map)
+{
+    if (map.DrawnCount() == 0) {
+        map.low.fill(0);
+        map.high.fill(0);
+    }
+    return map;
+}
+
+// Where the pieces begin: at 0, then at the first header line at least
+// pieceBytes past the start of the piece before. A header line starts the
+// scan afresh (the most recent header is all it carries from one line to
+// the next), so each piece yields the locators the whole text has there.
+std::vector<std::size_t> PieceStarts(std::string_view text, std::size_t pieceBytes)
+{
+    const std::string headerLine = std::string(kLineBreak).append(kLocatorHeader);
+    std::vector<std::size_t> starts{0};
+    for (std::size_t at = std::max<std::size_t>(pieceBytes, 1); at < text.size();) {
+        const std::size_t found = text.find(headerLine, at - 1);
+        if (found == std::string_view::npos)
+            break;
+        starts.push_back(found + kLineBreak.size());
+        at = starts.back() + std::max<std::size_t>(pieceBytes, 1);
+    }
+    return starts;
+}
+
+// One piece's points, lines counted from the piece's start.
+struct ScannedPiece {
+    LocatorMap map = UnboundedMap();
+    int lines = 0;
+};
+
+ScannedPiece ScanPiece(std::string_view text)
+{
+    const TextPiece piece(text);
+    ScannedPiece scanned;
+    const std::vector<Locator> locators = ScanLocators(piece);
+    scanned.map.points.reserve(locators.size());
+    AddLocators(locators, 0, scanned.map);
+    scanned.lines = piece.Count();
+    return scanned;
+}
 }  // namespace
 
 std::optional<double> ParseCoordinate(std::string_view text)
@@ -55,36 +153,71 @@ std::optional<double> ParseCoordinate(std::string_view text)
 
 LocatorMap BuildLocatorMap(const std::vector<Locator>& locators)
 {
-    LocatorMap map;
+    LocatorMap map = UnboundedMap();
     map.points.reserve(locators.size());
-    map.low.fill(std::numeric_limits<double>::infinity());
-    map.high.fill(-std::numeric_limits<double>::infinity());
-    for (const Locator& l : locators) {
-        MapPoint point{{kNaN, kNaN, kNaN}, l.headerLine, l.coordinateLine};
-        const auto x = ParseCoordinate(l.x);
-        const auto y = x ? ParseCoordinate(l.y) : std::nullopt;
-        const auto z = y ? ParseCoordinate(l.z) : std::nullopt;
-        if (z) {
-            point.position = {*x, *y, *z};
-            for (int axis = 0; axis < 3; ++axis) {
-                map.low[axis] = std::min(map.low[axis], point.position[axis]);
-                map.high[axis] = std::max(map.high[axis], point.position[axis]);
-            }
-        } else {
-            ++map.notDrawn;
-        }
-        map.points.push_back(point);
-    }
-    if (map.DrawnCount() == 0) {
-        map.low.fill(0);
-        map.high.fill(0);
-    }
-    return map;
+    AddLocators(locators, 0, map);
+    return Finished(std::move(map));
 }
 
 LocatorMap BuildLocatorMap(const TextView& vertices)
 {
-    return BuildLocatorMap(ScanLocators(vertices));
+    const unsigned cores = std::thread::hardware_concurrency();
+    return BuildLocatorMap(vertices.View(), kPieceBytes, static_cast<int>(std::clamp(cores, 1u, kMostWorkers)));
+}
+
+LocatorMap BuildLocatorMap(std::string_view text, std::size_t pieceBytes, int workers)
+{
+    const std::vector<std::size_t> starts = PieceStarts(text, pieceBytes);
+    std::vector<ScannedPiece> pieces(starts.size());
+    // Each worker takes the next piece not taken yet; this thread is one.
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i = next++; i < starts.size(); i = next++) {
+            const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : text.size();
+            pieces[i] = ScanPiece(text.substr(starts[i], end - starts[i]));
+        }
+    };
+    std::vector<std::future<void>> helpers;
+    const std::size_t helperCount = std::min<std::size_t>(std::max(workers, 1), starts.size()) - 1;
+    for (std::size_t k = 0; k < helperCount; ++k)
+        helpers.push_back(std::async(std::launch::async, work));
+    std::exception_ptr failure;
+    try {
+        work();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    for (std::future<void>& helper : helpers) {
+        try {
+            helper.get();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+
+    LocatorMap map = UnboundedMap();
+    std::size_t count = 0;
+    for (const ScannedPiece& piece : pieces)
+        count += piece.map.points.size();
+    map.points.reserve(count);
+    int lineOffset = 0;
+    for (const ScannedPiece& piece : pieces) {
+        for (MapPoint point : piece.map.points) {
+            point.headerLine += lineOffset;
+            point.coordinateLine += lineOffset;
+            map.points.push_back(point);
+        }
+        map.notDrawn += piece.map.notDrawn;
+        for (int axis = 0; axis < 3; ++axis) {
+            map.low[axis] = std::min(map.low[axis], piece.map.low[axis]);
+            map.high[axis] = std::max(map.high[axis], piece.map.high[axis]);
+        }
+        lineOffset += piece.lines;
+    }
+    return Finished(std::move(map));
 }
 
 std::string LocatorCountText(const LocatorMap& map)

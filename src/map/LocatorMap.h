@@ -42,7 +42,12 @@ struct LocatorMap {
 std::optional<double> ParseCoordinate(std::string_view text);
 
 LocatorMap BuildLocatorMap(const std::vector<Locator>& locators);
+// The map of a vertex view: the same as that of ScanLocators(vertices), with
+// a large text scanned in pieces of about a megabyte, several at a time.
 LocatorMap BuildLocatorMap(const TextView& vertices);
+// The same for a text seen through the line rules, cut into pieces of about
+// pieceBytes, each scanned on its own by one of up to workers threads.
+LocatorMap BuildLocatorMap(std::string_view text, std::size_t pieceBytes, int workers);
 
 // "N locators" with ", M not drawn" when M > 0; "No locators" for none.
 std::string LocatorCountText(const LocatorMap& map);

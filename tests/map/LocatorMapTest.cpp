@@ -55,6 +55,53 @@ TEST(BuildLocatorMap, KeepsTheScansNumbersAndCountsWhatIsNotDrawn)
     EXPECT_EQ(code.LineView(FirstAssignmentLine(code, 3)), "\tGunboatx_walk_verts[9] = -1");
 }
 
+// Two maps hold the same locators at the same lines and places.
+void ExpectSameMap(const LocatorMap& map, const LocatorMap& expected, const std::string& label)
+{
+    ASSERT_EQ(map.LocatorCount(), expected.LocatorCount()) << label;
+    for (int k = 0; k < map.LocatorCount(); ++k) {
+        const MapPoint& p = map.points[k];
+        const MapPoint& e = expected.points[k];
+        EXPECT_EQ(p.headerLine, e.headerLine) << label << " vertex " << k;
+        EXPECT_EQ(p.coordinateLine, e.coordinateLine) << label << " vertex " << k;
+        EXPECT_EQ(p.Drawn(), e.Drawn()) << label << " vertex " << k;
+        if (p.Drawn()) {
+            EXPECT_EQ(p.position, e.position) << label << " vertex " << k;
+        }
+    }
+    EXPECT_EQ(map.notDrawn, expected.notDrawn) << label;
+    EXPECT_EQ(map.low, expected.low) << label;
+    EXPECT_EQ(map.high, expected.high) << label;
+}
+
+// A large text is scanned in pieces cut at header lines, side by side; the
+// map is that of one scan of the whole text wherever the cuts fall: next to
+// a header that takes over, one on a coordinate line, a last line without
+// a break, a header with no coordinate line.
+TEST(BuildLocatorMap, InPiecesItIsTheMapOfOneScan)
+{
+    const std::string h(kLocatorHeader);
+    const std::string locators = "title\r\n" + h + " a\r\n1\r\n2\r\n3\r\n1,2,3\r\n" +
+                                 h + "\r\n" + h + " takes over\r\nx\r\ny\r\nz\r\n4,5,6\r\n" +
+                                 h + "\r\n\r\n\r\n\r\n" + h + " on the coordinate line\r\n\r\n\r\n\r\n7, 8, -9\r\n" +
+                                 "between\r\n" + h + "\r\n\r\n\r\n\r\nbad, 1, 2\r\n" +
+                                 h + "\r\n1\r\n2\r\n3\r\n-1e3,0,5";
+    const std::string texts[] = {locators, locators + "\r\n" + h + "\r\nshort\r\n", h + "\r\n", "no header\r\n", ""};
+    MemoryTextView view;
+    view.LoadFromBytes(locators);
+    ASSERT_EQ(BuildLocatorMap(ScanLocators(view)).LocatorCount(), 5);
+    ASSERT_EQ(BuildLocatorMap(ScanLocators(view)).notDrawn, 1);
+    for (const std::string& text : texts) {
+        view.LoadFromBytes(text);
+        const LocatorMap whole = BuildLocatorMap(ScanLocators(view));
+        ExpectSameMap(BuildLocatorMap(view), whole, "view");
+        for (std::size_t pieceBytes = 1; pieceBytes <= text.size() + 1; ++pieceBytes)
+            for (const int workers : {1, 3})
+                ExpectSameMap(BuildLocatorMap(view.View(), pieceBytes, workers), whole,
+                              std::to_string(pieceBytes) + " bytes, " + std::to_string(workers) + " workers");
+    }
+}
+
 TEST(BuildLocatorMap, CountText)
 {
     MemoryTextView vertices;
