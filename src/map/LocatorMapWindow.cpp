@@ -1,5 +1,6 @@
 #include "LocatorMapWindow.h"
 
+#include "BusyPointer.h"
 #include "MapCanvas.h"
 #include "util/Error.h"
 #include "util/Files.h"
@@ -121,6 +122,9 @@ void LocatorMapWindow::VerticesChanged()
 
 void LocatorMapWindow::Rebuild()
 {
+    // Over a large dump the build and the first drawing of the points take
+    // a moment: both happen here, under the busy pointer.
+    const BusyPointer busy;
     rebuildTimer_.stop();
     const bool hadPoints = map_.DrawnCount() > 0;
     map_ = BuildLocatorMap(vertices_);
@@ -134,6 +138,8 @@ void LocatorMapWindow::Rebuild()
     }
     canvas_->SetMap(&map_);
     ShowCount();
+    if (isVisible())
+        canvas_->PreparePaint();
 }
 
 void LocatorMapWindow::ShowCount()

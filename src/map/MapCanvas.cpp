@@ -1,5 +1,6 @@
 #include "MapCanvas.h"
 
+#include "BusyPointer.h"
 #include "MapPainter.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace orvinel {
 
@@ -25,6 +27,8 @@ constexpr double kMinZoom = 1e-3;
 constexpr double kMaxZoom = 1e6;
 // Scale factor per wheel notch of 120 units.
 constexpr double kNotchZoom = 1.25;
+// Drawing this many points takes long enough to show the busy pointer.
+constexpr int kBusyPoints = 200'000;
 
 const LocatorMap& EmptyMap()
 {
@@ -44,6 +48,7 @@ MapCanvas::MapCanvas(QWidget* parent) : QWidget(parent)
 void MapCanvas::SetMap(const LocatorMap* map)
 {
     map_ = map;
+    layer_.Invalidate();
     if (fitted_)
         view_ = FittedView();
     update();
@@ -93,6 +98,12 @@ void MapCanvas::Render(QPainter& painter) const
     PaintLocatorMap(painter, QRectF(rect()), map_ ? *map_ : EmptyMap(), projection_, view_, marked_);
 }
 
+void MapCanvas::PreparePaint()
+{
+    if (map_ && map_->DrawnCount() > 0)
+        layer_.Update(*map_, projection_, view_, PlotArea(), devicePixelRatioF(), font(), marked_);
+}
+
 bool MapCanvas::event(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip) {
@@ -118,8 +129,13 @@ void MapCanvas::ShowTip(const QPoint& pos, const QPoint& globalPos)
 void MapCanvas::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    painter.setFont(font());
     try {
-        Render(painter);
+        std::optional<BusyPointer> busy;
+        if (map_ && map_->DrawnCount() >= kBusyPoints &&
+            !layer_.HasPointsFor(projection_, view_, PlotArea(), devicePixelRatioF(), font()))
+            busy.emplace();
+        PaintLocatorMap(painter, QRectF(rect()), map_ ? *map_ : EmptyMap(), projection_, view_, marked_, layer_);
     } catch (const std::exception&) {
         // Only memory can run out here; the next paint tries again.
         painter.fillRect(rect(), Qt::white);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LocatorMap.h"
+#include "MapPainter.h"
 
 #include <QPoint>
 #include <QString>
@@ -36,6 +37,9 @@ public:
     void SetHoverText(std::function<QString(int vertex)> hoverText) { hoverText_ = std::move(hoverText); }
     // Draws what the canvas shows onto any painter, in canvas coordinates.
     void Render(QPainter& painter) const;
+    // Draws the points of the current view now rather than at the next
+    // paint, so that the work happens while the caller shows it is busy.
+    void PreparePaint();
 
 signals:
     void pointClicked(int vertex);
@@ -54,6 +58,7 @@ private:
     void ShowTip(const QPoint& pos, const QPoint& globalPos);
 
     const LocatorMap* map_ = nullptr;
+    PointLayer layer_;  // what the last paint drew
     Projection projection_ = Projection::XY;
     MapView view_;
     bool fitted_ = true;

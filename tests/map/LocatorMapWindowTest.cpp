@@ -1,4 +1,5 @@
 #include "map/LocatorMapWindow.h"
+#include "map/MapCanvas.h"
 
 #include "MapDump.h"
 #include "TestSupport.h"
@@ -11,6 +12,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -133,6 +135,41 @@ TEST_F(LocatorMapWindowTest, PicturesThePointsWhereTheyAreAndRingsTheMarkedOne)
     };
     EXPECT_TRUE(reddish(ExpectedPosition(4) - QPointF(6.5, 0)));
     EXPECT_FALSE(reddish(ExpectedPosition(1) - QPointF(6.5, 0)));
+}
+
+// The canvas keeps what it drew; after marks, another projection, a zoom, a
+// new dump and a new size it still shows what a fresh paint of the same
+// view shows.
+TEST_F(LocatorMapWindowTest, ARepaintShowsWhatAFreshPaintShows)
+{
+    auto* mapCanvas = qobject_cast<MapCanvas*>(canvas);
+    ASSERT_NE(mapCanvas, nullptr);
+    const auto expectFresh = [&](const char* step) {
+        const QImage shown = canvas->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QImage fresh(shown.size(), QImage::Format_ARGB32_Premultiplied);
+        fresh.setDevicePixelRatio(shown.devicePixelRatio());
+        QPainter painter(&fresh);
+        mapCanvas->Render(painter);
+        painter.end();
+        EXPECT_TRUE(shown == fresh) << step;
+    };
+    expectFresh("shown");
+    window->MarkVertex(1);
+    expectFresh("marked");
+    window->MarkVertex(4);
+    expectFresh("marked another");
+    window->SetProjection(Projection::ZY);
+    expectFresh("projection");
+    const QPointF at = ExpectedPosition(1);
+    QWheelEvent wheel(at, canvas->mapToGlobal(at), {}, {0, 120}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(canvas, &wheel);
+    expectFresh("zoomed");
+    Load({"1, 1, 1", "7, -3, 2", "2, 5, 9"});
+    expectFresh("new dump");
+    window->resize(window->size() + QSize(40, -30));
+    QApplication::processEvents();
+    expectFresh("resized");
 }
 
 TEST_F(LocatorMapWindowTest, HoverShowsTheDumpsSpellingAndTheHeadersLineNumber)
