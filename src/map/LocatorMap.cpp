@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <cstdint>
 #include <future>
 #include <limits>
 #include <stdexcept>
@@ -130,10 +131,48 @@ ScannedPiece ScanPiece(std::string_view text)
     scanned.lines = piece.Count();
     return scanned;
 }
+
+// The common spelling of a coordinate, "-12.500000": a sign, then at most 19
+// digits with a point among them. Its value is the integer of the digits
+// divided by a power of ten; when the integer is at most 2^53 and the power
+// at most 10^22 both are exact doubles, and so the quotient is the value
+// correctly rounded, as from_chars gives it, at a fraction of the cost.
+// Nothing for any other spelling.
+std::optional<double> ParseSimpleDecimal(std::string_view text)
+{
+    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    const bool negative = at != end && *at == '-';
+    at += negative ? 1 : 0;
+    // The digits before and after the point; more than 19 wrap around, but
+    // are refused below.
+    std::uint64_t digits = 0;
+    const auto readDigits = [&] {
+        const char* const from = at;
+        for (; at != end && static_cast<unsigned char>(*at - '0') < 10; ++at)
+            digits = digits * 10 + static_cast<std::uint64_t>(*at - '0');
+        return static_cast<int>(at - from);
+    };
+    const int whole = readDigits();
+    int decimals = 0;
+    if (at != end && *at == '.') {
+        ++at;
+        decimals = readDigits();
+    }
+    const int count = whole + decimals;
+    if (at != end || count == 0 || count > 19 || digits > (std::uint64_t{1} << 53) || decimals > 22)
+        return std::nullopt;
+    const double value = static_cast<double>(digits) / kPowersOfTen[decimals];
+    return negative ? -value : value;
+}
 }  // namespace
 
 std::optional<double> ParseCoordinate(std::string_view text)
 {
+    if (const auto simple = ParseSimpleDecimal(text))
+        return simple;
     double value = 0;
     const char* last = text.data() + text.size();
     const auto [end, ec] = std::from_chars(text.data(), last, value);
@@ -417,7 +456,7 @@ LabelSpace::LabelSpace(const QRectF& area, double cellSize) : area_(area), cell_
 {
     columns_ = std::max(1, static_cast<int>(std::ceil(area.width() / cell_)));
     rows_ = std::max(1, static_cast<int>(std::ceil(area.height() / cell_)));
-    taken_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), false);
+    taken_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), 0);
 }
 
 LabelSpace::Cells LabelSpace::CellsOf(const QRectF& rect) const
@@ -431,7 +470,9 @@ LabelSpace::Cells LabelSpace::CellsOf(const QRectF& rect) const
 
 bool LabelSpace::Claim(const QRectF& rect)
 {
-    if (!area_.contains(rect))
+    // QRectF::contains for a rectangle of positive size, inline.
+    if (!(rect.left() >= area_.left() && rect.right() <= area_.right() && rect.top() >= area_.top() &&
+          rect.bottom() <= area_.bottom() && rect.width() > 0 && rect.height() > 0))
         return false;
     const Cells cells = CellsOf(rect);
     for (int row = cells.top; row <= cells.bottom; ++row)
@@ -444,12 +485,15 @@ bool LabelSpace::Claim(const QRectF& rect)
 
 void LabelSpace::Block(const QRectF& rect)
 {
-    if (!area_.intersects(rect))
-        return;
-    const Cells cells = CellsOf(rect);
+    if (area_.intersects(rect))
+        Block(CellsOf(rect));
+}
+
+void LabelSpace::Block(const Cells& cells)
+{
     for (int row = cells.top; row <= cells.bottom; ++row)
         for (int column = cells.left; column <= cells.right; ++column)
-            taken_[static_cast<std::size_t>(row) * columns_ + column] = true;
+            taken_[static_cast<std::size_t>(row) * columns_ + column] = 1;
 }
 
 }  // namespace orvinel

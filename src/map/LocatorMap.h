@@ -115,17 +115,22 @@ public:
     // what labels must not cover, such as the points.
     void Block(const QRectF& rect);
 
-private:
+    // The same in two steps, for many rectangles whose edges repeat: the
+    // cells a rectangle that meets the area touches (columns and rows, first
+    // and last, clamped to the grid), and the marking of such cells.
     struct Cells {
         int left, top, right, bottom;
     };
     Cells CellsOf(const QRectF& rect) const;
+    void Block(const Cells& cells);
+
+private:
 
     QRectF area_;
     double cell_;
     int columns_ = 0;
     int rows_ = 0;
-    std::vector<bool> taken_;
+    std::vector<unsigned char> taken_;  // a byte a cell: quicker than bits
 };
 
 }  // namespace orvinel

@@ -207,11 +207,19 @@ void PointLayer::DrawPoints(const LocatorMap& map, const Key& key)
     // Numbers may cover neither a point nor each other. A pixel's centre
     // stands in for its points, with the disc widened by half a pixel so
     // that it still covers each of them.
+    // The cells a disc touches follow from its pixel's column and row alone.
     pointSpace_.emplace(key.plot, kLabelCell);
     const double reachOut = kDotRadius + 0.5 / key.ratio;
+    const auto centre = [&](int pixel) { return (pixel + 0.5) / key.ratio; };
+    std::vector<LabelSpace::Cells> columns(static_cast<std::size_t>(width)), rows(static_cast<std::size_t>(height));
+    for (int x = 0; x < width; ++x)
+        columns[x] = pointSpace_->CellsOf(QRectF(key.plot.left() + centre(x) - reachOut, key.plot.top(), 2 * reachOut, 0));
+    for (int y = 0; y < height; ++y)
+        rows[y] = pointSpace_->CellsOf(QRectF(key.plot.left(), key.plot.top() + centre(y) - reachOut, 0, 2 * reachOut));
     for (const FirstAt& first : firsts_) {
-        const QPointF at = key.plot.topLeft() + QPointF(first.pixel % width + 0.5, first.pixel / width + 0.5) / key.ratio;
-        pointSpace_->Block(QRectF(at.x() - reachOut, at.y() - reachOut, 2 * reachOut, 2 * reachOut));
+        const LabelSpace::Cells& column = columns[first.pixel % width];
+        const LabelSpace::Cells& row = rows[first.pixel / width];
+        pointSpace_->Block(LabelSpace::Cells{column.left, row.top, column.right, row.bottom});
     }
 }
 
