@@ -452,6 +452,54 @@ std::vector<AxisTick> AxisTicks(double low, double high, int maxTicks)
     return ticks;
 }
 
+std::vector<std::vector<AxisTick>> SpacedTicks(double low, double high, double length,
+                                               const std::function<double(const std::string&)>& extent, double gap)
+{
+    const double span = high - low;
+    if (!(length > 0) || !std::isfinite(span) || !(span > 0))
+        return {{}};
+    // Whether the texts of every stride-th tick, from first on, keep their
+    // distance.
+    const auto fit = [&](const std::vector<AxisTick>& ticks, std::size_t first, std::size_t stride) {
+        double longest = 0;
+        double spacing = std::numeric_limits<double>::infinity();
+        for (std::size_t i = first; i < ticks.size(); i += stride) {
+            longest = std::max(longest, extent(ticks[i].text));
+            if (i >= first + stride)
+                spacing = std::min(spacing, (ticks[i].value - ticks[i - stride].value) / span * length);
+        }
+        return spacing >= longest + gap;
+    };
+    // Fewer asked for give the same ticks or a coarser step.
+    std::vector<std::vector<AxisTick>> candidates;
+    const int most = static_cast<int>(std::clamp(length / std::max(gap, 1.0), 1.0, 1000.0));
+    for (int count = most; count > 1; --count) {
+        std::vector<AxisTick> ticks = AxisTicks(low, high, count);
+        if (ticks.size() < 2)
+            break;
+        if (candidates.empty() || candidates.back().front().value != ticks.front().value ||
+            candidates.back().size() != ticks.size())
+            candidates.push_back(std::move(ticks));
+    }
+    std::vector<std::vector<AxisTick>> sets;
+    for (const std::vector<AxisTick>& ticks : candidates)
+        if (fit(ticks, 0, 1))
+            sets.push_back(ticks);
+    if (sets.empty() || sets.front().size() < 3)
+        for (std::vector<AxisTick> ticks : candidates) {
+            // The even multiples of the step keep their texts.
+            const double step = ticks[1].value - ticks[0].value;
+            const std::size_t first = std::fmod(std::abs(std::round(ticks[0].value / step)), 2.0) == 0 ? 0 : 1;
+            if (ticks.size() >= first + 5 && fit(ticks, first, 2)) {
+                for (std::size_t i = 1 - first; i < ticks.size(); i += 2)
+                    ticks[i].text.clear();
+                sets.push_back(std::move(ticks));
+            }
+        }
+    sets.push_back(AxisTicks(low, high, 1));
+    return sets;
+}
+
 LabelSpace::LabelSpace(const QRectF& area, double cellSize) : area_(area), cell_(std::max(cellSize, 1.0))
 {
     columns_ = std::max(1, static_cast<int>(std::ceil(area.width() / cell_)));

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -101,6 +102,15 @@ struct AxisTick {
     std::string text;
 };
 std::vector<AxisTick> AxisTicks(double low, double high, int maxTicks);
+// The sets of ticks AxisTicks gives for [low, high] shown along length
+// pixels whose texts, extent(text) pixels long each, keep at least gap
+// pixels between neighbours, each of two ticks or more, from the finest
+// step to the coarsest. When none of three or more ticks keeps the gap,
+// there follow the sets that do with every other text left empty (a tick
+// without a value; the even multiples of the step keep theirs). Last comes
+// the set of one tick or none.
+std::vector<std::vector<AxisTick>> SpacedTicks(double low, double high, double length,
+                                               const std::function<double(const std::string&)>& extent, double gap);
 
 // Claims rectangles on a grid of cells and refuses any that would overlap one
 // claimed before, so labels that would cover each other are left out.

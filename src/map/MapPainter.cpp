@@ -27,6 +27,8 @@ constexpr double kMarkRadius = 6.5;
 // Grid step, in pixels, of the space numbers are placed in.
 constexpr double kLabelCell = 3;
 constexpr double kTickLength = 4;
+// The least room between two values along the horizontal axis.
+constexpr double kTickGap = 16;
 // Widest tick value the left margin is made for.
 constexpr const char* kWidestTickText = "-0.0000000";
 
@@ -47,59 +49,42 @@ Range VerticalRange(const MapView& view, const QRectF& plot)
     return {view.centerV - half, view.centerV + half};
 }
 
-void PaintAxes(QPainter& painter, const QRectF& plot, const MapView& view, Projection projection)
+void PaintAxes(QPainter& painter, const QRectF& canvas, const QRectF& plot, const MapView& view,
+               Projection projection)
 {
+    const AxesLayout axes = LayOutAxes(canvas, plot, view, projection, painter.font());
     const QFontMetricsF metrics(painter.font());
-    const auto [h, v] = ProjectionAxes(projection);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-
-    const Range across = HorizontalRange(view, plot);
-    const int columns = std::max(2, static_cast<int>(plot.width() / (metrics.horizontalAdvance(kWidestTickText) + 16)));
-    for (const AxisTick& tick : AxisTicks(across.low, across.high, columns)) {
-        const double x = ToScreen(view, plot, tick.value, view.centerV).x();
+    for (const AxisLabel& value : axes.horizontal) {
         painter.setPen(kGrid);
-        painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+        painter.drawLine(QPointF(value.at, plot.top()), QPointF(value.at, plot.bottom()));
         painter.setPen(kFrame);
-        painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + kTickLength));
-        const QString text = QString::fromStdString(tick.text);
-        const double width = metrics.horizontalAdvance(text);
-        // A value that would run into the axis name is left out.
-        if (x + width / 2 > plot.right() + 2)
-            continue;
-        painter.setPen(kText);
-        painter.drawText(QPointF(x - width / 2, plot.bottom() + kTickLength + metrics.ascent() + 1), text);
+        painter.drawLine(QPointF(value.at, plot.bottom()), QPointF(value.at, plot.bottom() + kTickLength));
     }
-
-    const Range up = VerticalRange(view, plot);
-    const int rows = std::max(2, static_cast<int>(plot.height() / (3 * metrics.height())));
-    for (const AxisTick& tick : AxisTicks(up.low, up.high, rows)) {
-        const double y = ToScreen(view, plot, view.centerH, tick.value).y();
+    for (const AxisLabel& value : axes.vertical) {
         painter.setPen(kGrid);
-        painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+        painter.drawLine(QPointF(plot.left(), value.at), QPointF(plot.right(), value.at));
         painter.setPen(kFrame);
-        painter.drawLine(QPointF(plot.left() - kTickLength, y), QPointF(plot.left(), y));
-        const QString text = QString::fromStdString(tick.text);
-        const double width = metrics.horizontalAdvance(text);
-        painter.setPen(kText);
-        painter.drawText(QPointF(plot.left() - kTickLength - 2 - width, y + metrics.ascent() / 2 - 1), text);
+        painter.drawLine(QPointF(plot.left() - kTickLength, value.at), QPointF(plot.left(), value.at));
     }
+    painter.setPen(kText);
+    for (const auto* values : {&axes.horizontal, &axes.vertical})
+        for (const AxisLabel& value : *values)
+            if (value.shown)
+                painter.drawText(QPointF(value.box.left(), value.box.top() + metrics.ascent()), value.text);
 
     painter.setPen(kFrame);
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(plot);
 
-    // The axis names: the horizontal one right of its values, the vertical
-    // one above its values.
     QFont bold = painter.font();
     bold.setBold(true);
     painter.setFont(bold);
     painter.setPen(kText);
-    painter.drawText(QPointF(plot.right() + 4, plot.bottom() + kTickLength + metrics.ascent() + 1),
-                     QString(QChar(AxisName(h))));
-    painter.drawText(QPointF(plot.left() - kTickLength - 2 - metrics.horizontalAdvance(QChar(AxisName(v))),
-                             plot.top() - metrics.descent() - 3),
-                     QString(QChar(AxisName(v))));
+    const double boldAscent = QFontMetricsF(bold).ascent();
+    for (const AxisLabel* name : {&axes.horizontalName, &axes.verticalName})
+        painter.drawText(QPointF(name->box.left(), name->box.top() + boldAscent), name->text);
     painter.restore();
 }
 
@@ -284,6 +269,99 @@ void PaintMark(QPainter& painter, const QRectF& plot, const LocatorMap& map, Pro
 }
 }  // namespace
 
+AxesLayout LayOutAxes(const QRectF& canvas, const QRectF& plot, const MapView& view, Projection projection,
+                      const QFont& font)
+{
+    const QFontMetricsF metrics(font);
+    QFont bold = font;
+    bold.setBold(true);
+    const QFontMetricsF boldMetrics(bold);
+    const auto [h, v] = ProjectionAxes(projection);
+    AxesLayout axes;
+
+    // The names: the horizontal one right of its values, the vertical one
+    // above its values.
+    const auto name = [&](int axis, QPointF baseline) {
+        const QString text(QChar(AxisName(axis)));
+        return AxisLabel{0, text,
+                         QRectF(baseline.x(), baseline.y() - boldMetrics.ascent(), boldMetrics.horizontalAdvance(text),
+                                boldMetrics.height()),
+                         true};
+    };
+    axes.horizontalName = name(h, {plot.right() + 4, plot.bottom() + kTickLength + metrics.ascent() + 1});
+    axes.verticalName = name(v, {plot.left() - kTickLength - 2 - boldMetrics.horizontalAdvance(QChar(AxisName(v))),
+                                 plot.top() - metrics.descent() - 3});
+
+    // A value is shown when it lies in the canvas and covers neither a name
+    // nor a value shown before it.
+    std::vector<QRectF> taken = {axes.horizontalName.box, axes.verticalName.box};
+    const auto fits = [&taken, &canvas](const QRectF& box) {
+        return canvas.contains(box) && std::none_of(taken.begin(), taken.end(), [&](const QRectF& r) { return r.intersects(box); });
+    };
+    // Of the sets of ticks whose values keep their distance, the one with the
+    // most values shown; the one with more ticks on a tie.
+    const auto lay = [&](const std::vector<std::vector<AxisTick>>& sets, auto label) {
+        std::vector<AxisLabel> best;
+        int bestShown = -1;
+        for (const std::vector<AxisTick>& ticks : sets) {
+            if (static_cast<int>(ticks.size()) <= bestShown)
+                break;
+            std::vector<AxisLabel> values;
+            int shown = 0;
+            for (const AxisTick& tick : ticks) {
+                values.push_back(label(tick));
+                values.back().shown = !tick.text.empty() && fits(values.back().box) &&
+                                      std::none_of(values.begin(), values.end() - 1, [&](const AxisLabel& v) {
+                                          return v.shown && v.box.intersects(values.back().box);
+                                      });
+                shown += values.back().shown ? 1 : 0;
+            }
+            if (shown > bestShown) {
+                best = std::move(values);
+                bestShown = shown;
+            }
+        }
+        for (const AxisLabel& value : best)
+            if (value.shown)
+                taken.push_back(value.box);
+        return best;
+    };
+    const double lineHeight = metrics.height();
+
+    // Values to the left of the plot are three lines apart, right-aligned
+    // and centred on their ticks.
+    const Range up = VerticalRange(view, plot);
+    axes.vertical = lay(SpacedTicks(up.low, up.high, plot.height(), [&](const std::string&) { return lineHeight; },
+                                    2 * lineHeight),
+                        [&](const AxisTick& tick) {
+                            const double y = ToScreen(view, plot, view.centerH, tick.value).y();
+                            const QString text = QString::fromStdString(tick.text);
+                            const double w = metrics.horizontalAdvance(text);
+                            return AxisLabel{y, text,
+                                             QRectF(plot.left() - kTickLength - 2 - w, y - metrics.ascent() / 2 - 1, w,
+                                                    lineHeight),
+                                             false};
+                        });
+    // Values below the plot, centred under their ticks, a gap apart; one
+    // at either end moves inwards by up to half its width rather than run
+    // into the name or out of the canvas, so that it still spans its tick.
+    const Range across = HorizontalRange(view, plot);
+    const auto width = [&](const std::string& text) { return metrics.horizontalAdvance(QString::fromStdString(text)); };
+    const double rightmost = axes.horizontalName.box.left() - 2;
+    axes.horizontal = lay(SpacedTicks(across.low, across.high, plot.width(), width, kTickGap), [&](const AxisTick& tick) {
+        const double x = ToScreen(view, plot, tick.value, view.centerV).x();
+        const QString text = QString::fromStdString(tick.text);
+        const double w = metrics.horizontalAdvance(text);
+        double left = x - w / 2;
+        if (left + w > rightmost)
+            left = std::max(rightmost - w, x - w);
+        if (left < canvas.left())
+            left = std::min(canvas.left(), x);
+        return AxisLabel{x, text, QRectF(left, plot.bottom() + kTickLength + 1, w, lineHeight), false};
+    });
+    return axes;
+}
+
 QRectF MapPlotArea(const QRectF& canvas, const QFontMetricsF& metrics)
 {
     const double left = metrics.horizontalAdvance(kWidestTickText) + kTickLength + 6;
@@ -306,7 +384,7 @@ void PaintLocatorMap(QPainter& painter, const QRectF& canvas, const LocatorMap& 
         return;
     }
     const QRectF plot = MapPlotArea(canvas, QFontMetricsF(painter.font()));
-    PaintAxes(painter, plot, view, projection);
+    PaintAxes(painter, canvas, plot, view, projection);
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     layer.Update(map, projection, view, plot, ratio, painter.font(), markedVertex);
     painter.save();

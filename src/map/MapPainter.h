@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QImage>
 #include <QRectF>
+#include <QString>
 
 #include <optional>
 #include <vector>
@@ -20,6 +21,26 @@ inline constexpr double kFitMargin = 24;
 // The part of a canvas inside the axes, where points are drawn: room is left
 // for the tick values below and to the left, in the painter's font.
 QRectF MapPlotArea(const QRectF& canvas, const QFontMetricsF& metrics);
+
+// A value or a name at an axis: its text, the box it is drawn in (canvas
+// coordinates), and for a value the position of its tick along the axis
+// (x below the plot, y left of it), which its box spans. A value that would
+// cover a name or a value before it is not shown; its tick and grid line
+// still are.
+struct AxisLabel {
+    double at;
+    QString text;
+    QRectF box;
+    bool shown;
+};
+struct AxesLayout {
+    std::vector<AxisLabel> horizontal, vertical;
+    AxisLabel horizontalName, verticalName;
+};
+// The values and names around plot for a view: as many round values as fit
+// with room between them, the names in bold beside the ends of the axes.
+AxesLayout LayOutAxes(const QRectF& canvas, const QRectF& plot, const MapView& view, Projection projection,
+                      const QFont& font);
 
 // The points of one view and their vertex numbers, drawn into a picture of
 // the plot that is kept with what it took to draw them: a repaint that

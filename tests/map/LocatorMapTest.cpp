@@ -328,6 +328,52 @@ TEST(AxisTicks, RoundValuesWithDistinctTexts)
         EXPECT_TRUE(AxisTicks(low, high, 5).empty()) << low << " " << high;
 }
 
+// The sets of ticks whose texts keep the gap between them, the most ticks
+// first, and with every other text left out only where fewer than three
+// fit otherwise; fewer pixels or longer texts give fewer, never two whose
+// texts meet; the last set has one tick or none.
+TEST(SpacedTicks, SetsWhoseTextsKeepApartTheMostFirst)
+{
+    const auto sixPerCharacter = [](const std::string& text) { return 6.0 * static_cast<double>(text.size()); };
+    struct Case {
+        double low, high, length;
+        std::size_t least, most;  // values in the first set
+    };
+    const Case cases[] = {
+        {-35, 35, 230, 3, 7},  // the narrow map of the bench dump: -20, 0, 20 at least
+        {-35, 35, 600, 7, 15},
+        {0.0001, 0.0004, 230, 3, 4},
+        {123456.5, 123457.5, 230, 2, 3},
+        {-35, 35, 40, 1, 1},
+        {-43e30, 43e30, 243, 5, 5},
+        {-43e30, 43e30, 200, 3, 3},  // -4e+31, 0 and 4e+31 on five ticks
+        {-35, 35, 0, 0, 0},
+        {1, 1, 300, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const auto sets = SpacedTicks(c.low, c.high, c.length, sixPerCharacter, 16);
+        ASSERT_FALSE(sets.empty());
+        const auto values = std::count_if(sets.front().begin(), sets.front().end(),
+                                          [](const AxisTick& tick) { return !tick.text.empty(); });
+        EXPECT_GE(static_cast<std::size_t>(values), c.least) << c.low << " " << c.length;
+        EXPECT_LE(static_cast<std::size_t>(values), c.most) << c.low << " " << c.length;
+        EXPECT_LE(sets.back().size(), 1u) << c.low << " " << c.length;
+        for (std::size_t k = 0; k < sets.size(); ++k) {
+            // Neighbouring texts keep apart; a tick without one stands between two with one.
+            std::vector<AxisTick> labelled;
+            for (const AxisTick& tick : sets[k])
+                if (!tick.text.empty())
+                    labelled.push_back(tick);
+            EXPECT_GE(2 * labelled.size() + 1, sets[k].size()) << c.low << " " << c.length;
+            for (std::size_t i = 1; i < labelled.size(); ++i) {
+                const double apart = (labelled[i].value - labelled[i - 1].value) / (c.high - c.low) * c.length;
+                EXPECT_GE(apart, std::max(sixPerCharacter(labelled[i].text), sixPerCharacter(labelled[i - 1].text)) + 16)
+                    << c.low << " " << c.length << " " << labelled[i].text;
+            }
+        }
+    }
+}
+
 TEST(LabelSpace, RefusesOverlapsAndLabelsOutsideTheArea)
 {
     LabelSpace space(QRectF(0, 0, 100, 50), 3);

@@ -136,5 +136,59 @@ TEST(PointLayer, DrawsAgainOnlyWhatChanged)
     }
 }
 
+// Around the plot, at the sizes the map is shown at and for spreads from
+// tiny to huge and far from zero: at least three values along each axis,
+// each at its tick, inside the canvas, none over another or over a name.
+TEST(LayOutAxes, ThreeValuesOrMoreAndNoneOverAnotherOrAName)
+{
+    const QFont font = QApplication::font();
+    const std::pair<const char*, std::vector<Locator>> spreads[] = {
+        {"bench dump", {{0, 0, 0, "-12.5", "-9", "0"}, {1, 0, 0, "12.4875", "0", "113.75"}}},
+        {"small dump", {{0, 0, 0, "-4.5", "0.001", "-5"}, {1, 0, 0, "10", "4", "20"}}},
+        {"tiny", {{0, 0, 0, "0.0001", "-0.00002", "3"}, {1, 0, 0, "0.0004", "0.00003", "3.000001"}}},
+        {"huge", {{0, 0, 0, "-2e30", "1e29", "-5e31"}, {1, 0, 0, "3e30", "7e29", "5e31"}}},
+        {"far from zero", {{0, 0, 0, "123456.5", "-98765.25", "5000"}, {1, 0, 0, "123457.5", "-98764.5", "5001"}}},
+    };
+    for (const auto& [name, locators] : spreads)
+        for (const QSize size : {QSize(340, 380), QSize(628, 460), QSize(1200, 900)})
+            for (const Projection projection : kProjections) {
+                const LocatorMap map = BuildLocatorMap(locators);
+                const QRectF canvas(QPointF(0, 0), size);
+                const QRectF plot = MapPlotArea(canvas, QFontMetricsF(font));
+                const MapView view = FitView(map, projection, plot, kFitMargin);
+                const AxesLayout axes = LayOutAxes(canvas, plot, view, projection, font);
+                const std::string label = std::string(name) + " " + std::to_string(size.width()) + " " +
+                                          std::to_string(static_cast<int>(projection));
+                std::vector<QRectF> boxes = {axes.horizontalName.box, axes.verticalName.box};
+                for (const auto& [values, horizontal] : {std::pair(&axes.horizontal, true), {&axes.vertical, false}}) {
+                    int shown = 0;
+                    for (const AxisLabel& value : *values) {
+                        if (value.text.isEmpty()) {  // a tick without a value
+                            EXPECT_FALSE(value.shown) << label;
+                            continue;
+                        }
+                        const double tick = value.text.toDouble();
+                        const QPointF at = ToScreen(view, plot, tick, tick);
+                        EXPECT_NEAR(horizontal ? at.x() : at.y(), value.at, 0.01) << label;
+                        // Its box spans its tick.
+                        EXPECT_LE(horizontal ? value.box.left() : value.box.top(), value.at) << label;
+                        EXPECT_GE(horizontal ? value.box.right() : value.box.bottom(), value.at) << label;
+                        if (!value.shown)
+                            continue;
+                        ++shown;
+                        boxes.push_back(value.box);
+                    }
+                    EXPECT_GE(shown, 3) << label << (horizontal ? " horizontal" : " vertical");
+                }
+                for (std::size_t i = 0; i < boxes.size(); ++i) {
+                    EXPECT_TRUE(canvas.contains(boxes[i])) << label << " " << i;
+                    for (std::size_t j = 0; j < i; ++j)
+                        EXPECT_FALSE(boxes[i].intersects(boxes[j])) << label << " " << i << " " << j;
+                }
+                EXPECT_EQ(axes.horizontalName.text, QString(QChar(AxisName(ProjectionAxes(projection)[0])))) << label;
+                EXPECT_EQ(axes.verticalName.text, QString(QChar(AxisName(ProjectionAxes(projection)[1])))) << label;
+            }
+}
+
 }  // namespace
 }  // namespace orvinel
