@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPainter>
 #include <QToolButton>
@@ -68,6 +69,26 @@ void LocatorMapWindow::CreateActions()
     saveImageAction_->setToolTip("Save the current view as a PNG image");
     connect(saveImageAction_, &QAction::triggered, this, [this] { RunReported(report_, [this] { SaveImage(); }); });
     addAction(saveImageAction_);
+
+    closeAction_ = new QAction("Close", this);
+    closeAction_->setObjectName("a4MapClose");
+    closeAction_->setShortcut(Qt::Key_Escape);
+    closeAction_->setShortcutContext(Qt::WindowShortcut);
+    connect(closeAction_, &QAction::triggered, this, [this] {
+        // The keys go back to the window the map was opened from.
+        const bool active = isActiveWindow();
+        close();
+        if (active && parentWidget())
+            parentWidget()->window()->activateWindow();
+    });
+    addAction(closeAction_);
+}
+
+void LocatorMapWindow::AddCloseShortcut(const QKeySequence& key)
+{
+    QList<QKeySequence> keys = closeAction_->shortcuts();
+    keys << key;
+    closeAction_->setShortcuts(keys);
 }
 
 void LocatorMapWindow::CreateControls()
@@ -248,6 +269,7 @@ void LocatorMapWindow::ActivatePoint(int vertex)
 void LocatorMapWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    canvas_->setFocus(Qt::ActiveWindowFocusReason);
     if (stale_)
         RunReported(report_, [this] { Rebuild(); });
 }

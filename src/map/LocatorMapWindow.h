@@ -10,6 +10,7 @@
 
 class QAction;
 class QComboBox;
+class QKeySequence;
 class QLabel;
 
 namespace orvinel {
@@ -17,8 +18,9 @@ namespace orvinel {
 class MapCanvas;
 
 // "Locator map": a non-modal tool window above its parent that shows every
-// locator of the vertex view as a numbered point. Closing it only hides it,
-// so it keeps its view while the program runs.
+// locator of the vertex view as a numbered point. Closing it (Escape) only
+// hides it, so it keeps its view while the program runs. It opens with the
+// keys on the map, where + and - zoom, the arrows pan and Home fits.
 class LocatorMapWindow : public QWidget {
     Q_OBJECT
 
@@ -54,6 +56,9 @@ public:
     // Commands of the window's buttons.
     void Fit();
     void SaveImage();
+    // Another key that closes the window, such as the parent's key that
+    // opens it.
+    void AddCloseShortcut(const QKeySequence& key);
 
 signals:
     // A click on the point of vertex; the lines are 0-based indexes into the
@@ -79,6 +84,7 @@ private:
 
     QAction* fitAction_ = nullptr;
     QAction* saveImageAction_ = nullptr;
+    QAction* closeAction_ = nullptr;
     QComboBox* projectionChooser_ = nullptr;
     QLabel* countLabel_ = nullptr;
     MapCanvas* canvas_ = nullptr;

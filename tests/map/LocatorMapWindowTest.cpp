@@ -224,6 +224,114 @@ TEST_F(LocatorMapWindowTest, WheelZoomsAroundThePointerDragPansAndHomeFits)
     EXPECT_EQ(window->CurrentView().centerV, fitted.centerV);
 }
 
+// The map opens with the keys on its canvas: + and - zoom around the middle
+// of the plot, an arrow shows a tenth more of the map on its side; with a
+// modifier other than Shift, or with nothing drawn, they leave the view.
+// Escape closes the window, and so does a key the opener adds.
+TEST_F(LocatorMapWindowTest, KeysZoomAroundTheMiddlePanAndClose)
+{
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_EQ(QApplication::focusWidget(), canvas);
+    const QRectF plot = window->PlotArea();
+    // The world position at a point of the canvas.
+    const auto world = [&](QPointF at) {
+        const MapView view = window->CurrentView();
+        return QPointF(view.centerH + (at.x() - plot.center().x()) / view.scale,
+                       view.centerV - (at.y() - plot.center().y()) / view.scale);
+    };
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        double zoom;     // the scale's factor
+        QPointF moved;   // how far the points move on the canvas
+    };
+    const double across = plot.width() / 10;
+    const double up = plot.height() / 10;
+    const Step steps[] = {
+        {Qt::Key_Plus, Qt::ShiftModifier, 1.25, {}},
+        {Qt::Key_Equal, Qt::NoModifier, 1.25, {}},
+        {Qt::Key_Minus, Qt::KeypadModifier, 0.8, {}},
+        {Qt::Key_Plus, Qt::KeypadModifier, 1.25, {}},
+        {Qt::Key_Minus, Qt::NoModifier, 0.8, {}},
+        {Qt::Key_Left, Qt::NoModifier, 1, {across, 0}},
+        {Qt::Key_Right, Qt::NoModifier, 1, {-across, 0}},
+        {Qt::Key_Up, Qt::NoModifier, 1, {0, up}},
+        {Qt::Key_Down, Qt::NoModifier, 1, {0, -up}},
+        {Qt::Key_Plus, Qt::ControlModifier, 1, {}},
+        {Qt::Key_Left, Qt::AltModifier, 1, {}},
+    };
+    for (const Step& step : steps) {
+        const MapView before = window->CurrentView();
+        const QPointF middle = world(plot.center());
+        const QPointF at0 = ExpectedPosition(0);
+        QTest::keyClick(QApplication::focusWidget(), step.key, step.modifiers);
+        const std::string label = QKeySequence(step.key | step.modifiers).toString().toStdString();
+        EXPECT_NEAR(window->CurrentView().scale, before.scale * step.zoom, 1e-9 * before.scale) << label;
+        if (step.zoom != 1) {
+            EXPECT_NEAR(world(plot.center()).x(), middle.x(), 1e-9) << label;
+            EXPECT_NEAR(world(plot.center()).y(), middle.y(), 1e-9) << label;
+        } else {
+            EXPECT_NEAR(ExpectedPosition(0).x(), at0.x() + step.moved.x(), 1e-6) << label;
+            EXPECT_NEAR(ExpectedPosition(0).y(), at0.y() + step.moved.y(), 1e-6) << label;
+        }
+    }
+
+    Load({});
+    const MapView empty = window->CurrentView();
+    for (const Qt::Key key : {Qt::Key_Plus, Qt::Key_Minus, Qt::Key_Left, Qt::Key_Down})
+        QTest::keyClick(QApplication::focusWidget(), key);
+    EXPECT_EQ(window->CurrentView().scale, empty.scale);
+    EXPECT_EQ(window->CurrentView().centerH, empty.centerH);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    window->AddCloseShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_EQ(QApplication::focusWidget(), canvas);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_K, Qt::ControlModifier);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(report.messages.empty());
+}
+
+// A point marked from the views that lies outside the plot is brought into
+// its middle at the same zoom, also when marked while the window was
+// hidden; one inside the plot, or one not drawn, leaves the view.
+TEST_F(LocatorMapWindowTest, AMarkedPointOutsideThePlotIsBroughtIntoView)
+{
+    const QPointF at0 = ExpectedPosition(0);
+    for (int notch = 0; notch < 10; ++notch) {
+        QWheelEvent wheel(at0, canvas->mapToGlobal(at0), {}, {0, 120}, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(canvas, &wheel);
+    }
+    const QRectF plot = window->PlotArea();
+    ASSERT_FALSE(plot.contains(ExpectedPosition(2)));
+    ASSERT_FALSE(plot.contains(ExpectedPosition(1)));
+    const double scale = window->CurrentView().scale;
+
+    window->MarkVertex(2);
+    EXPECT_EQ(window->CurrentView().scale, scale);
+    EXPECT_NEAR(ExpectedPosition(2).x(), plot.center().x(), 1e-6);
+    EXPECT_NEAR(ExpectedPosition(2).y(), plot.center().y(), 1e-6);
+
+    const MapView centred = window->CurrentView();
+    for (const int vertex : {-1, 2, kNotDrawn, -1}) {
+        window->MarkVertex(vertex);
+        EXPECT_EQ(window->CurrentView().centerH, centred.centerH) << vertex;
+        EXPECT_EQ(window->CurrentView().centerV, centred.centerV) << vertex;
+    }
+
+    window->hide();
+    window->MarkVertex(1);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_TRUE(plot.contains(ExpectedPosition(1)));
+    EXPECT_EQ(window->CurrentView().scale, scale);
+}
+
 TEST_F(LocatorMapWindowTest, ClosingAndOpeningAgainKeepsTheView)
 {
     const QPointF at = ExpectedPosition(1);
