@@ -4,6 +4,7 @@
 #include "MapCanvas.h"
 #include "util/Error.h"
 #include "util/Files.h"
+#include "util/Paths.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -244,6 +245,10 @@ void LocatorMapWindow::Fit()
 
 void LocatorMapWindow::SaveImage()
 {
+    if (const std::string namedAfter = pictureNamedAfter_ ? pictureNamedAfter_() : std::string(); !namedAfter.empty()) {
+        imageChooser_.SetInitialDir(ExtractFilePath(namedAfter));
+        imageChooser_.SetFileName(ChangeFileExt(ExtractFileName(namedAfter), ".png"));
+    }
     const auto fileName = imageChooser_.Execute();
     if (!fileName)
         return;

@@ -8,6 +8,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
+#include <string>
+
 class QAction;
 class QComboBox;
 class QKeySequence;
@@ -59,6 +62,10 @@ public:
     // Another key that closes the window, such as the parent's key that
     // opens it.
     void AddCloseShortcut(const QKeySequence& key);
+    // What "Save image..." proposes: a file whose folder and name the
+    // picture takes, with ".png" for its extension (the dump's, or one beside
+    // it with its name); nothing is proposed while it gives an empty name.
+    void SetPictureNamedAfter(std::function<std::string()> fileName) { pictureNamedAfter_ = std::move(fileName); }
 
 signals:
     // A click on the point of vertex; the lines are 0-based indexes into the
@@ -77,6 +84,7 @@ private:
     const TextView& vertices_;
     FileChooser& imageChooser_;
     ErrorReport& report_;
+    std::function<std::string()> pictureNamedAfter_;
     LocatorMap map_;
     bool stale_ = true;
     bool projectionChosen_ = false;

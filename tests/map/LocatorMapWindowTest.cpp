@@ -434,6 +434,19 @@ TEST_F(LocatorMapWindowTest, SaveImageWritesAPngOfTheViewOrReportsWhyNot)
     save->trigger();  // cancelled: nothing written, nothing reported
     EXPECT_EQ(chooser.shown, 2);
     EXPECT_TRUE(report.messages.empty());
+    EXPECT_EQ(chooser.fileName, "");  // nothing to name it after
+
+    // Named after the dump, in its folder; the dump's other dots stay.
+    for (const auto& [dump, folder, name] : std::vector<std::array<std::string, 3>>{
+             {"/ships/frigate.atg", "/ships/", "frigate.png"},
+             {"/ships/v1.2/brig.mk2.atg", "/ships/v1.2/", "brig.mk2.png"},
+             {"/ships/sloop", "/ships/", "sloop.png"}}) {
+        window->SetPictureNamedAfter([dump] { return dump; });
+        save->trigger();
+        EXPECT_EQ(chooser.initialDir, folder) << dump;
+        EXPECT_EQ(chooser.fileName, name) << dump;
+    }
+    EXPECT_TRUE(report.messages.empty());
 
     const std::string bad = dir.File("missing/map.png");
     chooser.answers = {bad};
