@@ -10,7 +10,7 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QKeySequence>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QToolButton>
@@ -70,26 +70,6 @@ void LocatorMapWindow::CreateActions()
     saveImageAction_->setToolTip("Save the current view as a PNG image");
     connect(saveImageAction_, &QAction::triggered, this, [this] { RunReported(report_, [this] { SaveImage(); }); });
     addAction(saveImageAction_);
-
-    closeAction_ = new QAction("Close", this);
-    closeAction_->setObjectName("a4MapClose");
-    closeAction_->setShortcut(Qt::Key_Escape);
-    closeAction_->setShortcutContext(Qt::WindowShortcut);
-    connect(closeAction_, &QAction::triggered, this, [this] {
-        // The keys go back to the window the map was opened from.
-        const bool active = isActiveWindow();
-        close();
-        if (active && parentWidget())
-            parentWidget()->window()->activateWindow();
-    });
-    addAction(closeAction_);
-}
-
-void LocatorMapWindow::AddCloseShortcut(const QKeySequence& key)
-{
-    QList<QKeySequence> keys = closeAction_->shortcuts();
-    keys << key;
-    closeAction_->setShortcuts(keys);
 }
 
 void LocatorMapWindow::CreateControls()
@@ -123,16 +103,18 @@ void LocatorMapWindow::CreateControls()
     connect(canvas_, &MapCanvas::pointClicked, this,
             [this](int vertex) { RunReported(report_, [this, vertex] { ActivatePoint(vertex); }); });
 
+    // The count goes below the map, where a narrow window still has room
+    // for it.
     auto* controls = new QHBoxLayout;
     controls->addWidget(projectionChooser_);
     controls->addWidget(fitButton);
     controls->addWidget(saveImageButton);
     controls->addStretch();
-    controls->addWidget(countLabel_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addLayout(controls);
     layout->addWidget(canvas_, 1);
+    layout->addWidget(countLabel_);
 }
 
 void LocatorMapWindow::VerticesChanged()
@@ -269,6 +251,37 @@ void LocatorMapWindow::ActivatePoint(int vertex)
     const MapPoint& point = map_.points[vertex];
     canvas_->MarkVertex(vertex);
     emit locatorActivated(vertex, point.headerLine, point.coordinateLine);
+}
+
+void LocatorMapWindow::CloseToParent()
+{
+    const bool active = isActiveWindow();
+    close();
+    if (active && parentWidget())
+        parentWidget()->window()->activateWindow();
+}
+
+// Escape is claimed before any shortcut sees it, the parent's included, and
+// closes the map.
+bool LocatorMapWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void LocatorMapWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        CloseToParent();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void LocatorMapWindow::showEvent(QShowEvent* event)

@@ -13,7 +13,6 @@
 
 class QAction;
 class QComboBox;
-class QKeySequence;
 class QLabel;
 
 namespace orvinel {
@@ -22,8 +21,11 @@ class MapCanvas;
 
 // "Locator map": a non-modal tool window above its parent that shows every
 // locator of the vertex view as a numbered point. Closing it (Escape) only
-// hides it, so it keeps its view while the program runs. It opens with the
-// keys on the map, where + and - zoom, the arrows pan and Home fits.
+// hides it, so it keeps its view while the program runs, and gives the keys
+// back to its parent. It opens with the keys on the map, where + and - zoom,
+// the arrows pan and Home fits. While it is active, the parent's window
+// shortcuts work too (Qt keeps them working for a tool window), all but
+// Escape, which is the map's.
 class LocatorMapWindow : public QWidget {
     Q_OBJECT
 
@@ -59,9 +61,6 @@ public:
     // Commands of the window's buttons.
     void Fit();
     void SaveImage();
-    // Another key that closes the window, such as the parent's key that
-    // opens it.
-    void AddCloseShortcut(const QKeySequence& key);
     // What "Save image..." proposes: a file whose folder and name the
     // picture takes, with ".png" for its extension (the dump's, or one beside
     // it with its name); nothing is proposed while it gives an empty name.
@@ -73,6 +72,8 @@ signals:
     void locatorActivated(int vertex, int headerLine, int coordinateLine);
 
 protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -80,6 +81,7 @@ private:
     void CreateControls();
     void ShowCount();
     void ActivatePoint(int vertex);
+    void CloseToParent();
 
     const TextView& vertices_;
     FileChooser& imageChooser_;
@@ -92,7 +94,6 @@ private:
 
     QAction* fitAction_ = nullptr;
     QAction* saveImageAction_ = nullptr;
-    QAction* closeAction_ = nullptr;
     QComboBox* projectionChooser_ = nullptr;
     QLabel* countLabel_ = nullptr;
     MapCanvas* canvas_ = nullptr;

@@ -20,6 +20,7 @@
 #include <QWheelEvent>
 
 #include <array>
+#include <stdexcept>
 
 namespace orvinel {
 namespace {
@@ -227,7 +228,7 @@ TEST_F(LocatorMapWindowTest, WheelZoomsAroundThePointerDragPansAndHomeFits)
 // The map opens with the keys on its canvas: + and - zoom around the middle
 // of the plot, an arrow shows a tenth more of the map on its side; with a
 // modifier other than Shift, or with nothing drawn, they leave the view.
-// Escape closes the window, and so does a key the opener adds.
+// Escape closes the window.
 TEST_F(LocatorMapWindowTest, KeysZoomAroundTheMiddlePanAndClose)
 {
     window->activateWindow();
@@ -284,15 +285,21 @@ TEST_F(LocatorMapWindowTest, KeysZoomAroundTheMiddlePanAndClose)
     EXPECT_EQ(window->CurrentView().scale, empty.scale);
     EXPECT_EQ(window->CurrentView().centerH, empty.centerH);
 
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    EXPECT_FALSE(window->isVisible());
-    window->AddCloseShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
-    window->show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    EXPECT_EQ(QApplication::focusWidget(), canvas);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_K, Qt::ControlModifier);
-    EXPECT_FALSE(window->isVisible());
+    // Escape, also on the projection box, and also with a shortcut of the
+    // window for Escape.
+    QAction escape;
+    escape.setShortcut(Qt::Key_Escape);
+    window->addAction(&escape);
+    QSignalSpy escaped(&escape, &QAction::triggered);
+    for (QWidget* focus : {canvas, static_cast<QWidget*>(window->findChild<QComboBox*>("projectionChooser"))}) {
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        focus->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(window->isVisible()) << focus->objectName().toStdString();
+    }
+    EXPECT_EQ(escaped.size(), 0);
     EXPECT_TRUE(report.messages.empty());
 }
 
@@ -330,6 +337,52 @@ TEST_F(LocatorMapWindowTest, AMarkedPointOutsideThePlotIsBroughtIntoView)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     EXPECT_TRUE(plot.contains(ExpectedPosition(1)));
     EXPECT_EQ(window->CurrentView().scale, scale);
+}
+
+// A vertex view that counts how often its text is read with the busy
+// pointer up, and that can fail to be read.
+class WatchedView final : public TextView {
+public:
+    std::string text;
+    bool fail = false;
+    mutable int reads = 0;
+    mutable int readsWhileBusy = 0;
+
+protected:
+    std::string_view StoredText() const override
+    {
+        ++reads;
+        const QCursor* cursor = QApplication::overrideCursor();
+        readsWhileBusy += cursor && cursor->shape() == Qt::WaitCursor ? 1 : 0;
+        if (fail)
+            throw std::runtime_error("unreadable");
+        return text;
+    }
+    void StoreReplace(std::string_view t) override { text.assign(t); }
+    void StoreAppend(std::string_view t) override { text.append(t); }
+};
+
+// The map is built under the busy pointer, which is gone afterwards, also
+// when the build fails.
+TEST_F(LocatorMapWindowTest, TheBuildShowsTheBusyPointerAndTakesItAwayWhateverHappens)
+{
+    WatchedView watched;
+    watched.LoadFromBytes(test::MapDump(kCoordinates));
+    LocatorMapWindow busy(watched, chooser, report, &mainWindow);
+    busy.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&busy));
+    watched.reads = watched.readsWhileBusy = 0;
+    busy.Rebuild();
+    EXPECT_GT(watched.reads, 0);
+    EXPECT_EQ(watched.readsWhileBusy, watched.reads);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(busy.Map().LocatorCount(), 5);
+
+    watched.fail = true;
+    EXPECT_THROW(busy.Rebuild(), std::runtime_error);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(busy.Map().LocatorCount(), 5);  // the map before stays
+    watched.fail = false;
 }
 
 TEST_F(LocatorMapWindowTest, ClosingAndOpeningAgainKeepsTheView)
