@@ -549,18 +549,23 @@ void TMainForm::a4LocatorMapExecute()
     map_->activateWindow();
 }
 
-// The map stands beside the views: a click on a point shows its locator in
-// the vertex view and its first assignment in the code view, found by its
-// text so that it still works after hand edits.
+// The map stands beside the views: a click on a point marks its locator's
+// coordinate line in the vertex view and its first assignment in the code
+// view, found by its text so that it still works after hand edits. The
+// caret goes to the start of each line; nothing is selected, so typing
+// replaces nothing.
 void TMainForm::CreateLocatorMap()
 {
     map_ = new LocatorMapWindow(m4vertex, *environment_.imageDialog, *environment_.report, this);
     map_->setObjectName("LocatorMapWindow");
     connect(map_, &LocatorMapWindow::locatorActivated, this, [this](int vertex, int, int coordinateLine) {
         ShowPage(1);
-        m4vertex.GoToLine(coordinateLine, true);
-        if (const int assignment = FirstAssignmentLine(m4Code, vertex); assignment >= 0)
-            m4Code.GoToLine(assignment, true);
+        m4vertex.GoToLine(coordinateLine, false);
+        m4vertex.MarkLine(coordinateLine);
+        const int assignment = FirstAssignmentLine(m4Code, vertex);
+        if (assignment >= 0)
+            m4Code.GoToLine(assignment, false);
+        m4Code.MarkLine(assignment);
     });
 }
 
