@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -538,15 +539,41 @@ void TMainForm::a4CloseFindExecute()
     findBar_->Close();
 }
 
+// Ctrl+K shows the map, and puts it away again; also from the map, where
+// the window's shortcuts keep working.
 void TMainForm::a4LocatorMapExecute()
 {
-    if (!map_) {
-        CreateLocatorMap();
-        PlaceBeside(*this, *map_);
+    if (map_ && map_->isVisible()) {
+        map_->close();
+        activateWindow();
+        return;
     }
+    if (!map_)
+        CreateLocatorMap();
+    PlaceLocatorMap();
     map_->show();
     map_->raise();
     map_->activateWindow();
+}
+
+// The map is placed where it leaves the views in sight, and again when it
+// opens after the window moved or changed its size, or when it is no longer
+// wholly on the screen; otherwise it opens where the user left it.
+void TMainForm::PlaceLocatorMap()
+{
+    constexpr QSize kMapPreferred{640, 520};
+    constexpr QSize kMapUsable{320, 300};
+    const bool onScreen = screen() && screen()->availableGeometry().contains(map_->frameGeometry());
+    if (mapPlacedBeside_ == frameGeometry() && onScreen)
+        return;
+    // The code view stays in sight; the vertex view's lines are in the
+    // map's tooltips. Until its page has been shown, it is the right half.
+    QWidget* code = m4Code.Widget();
+    const QRect codeView = code->isVisible() ? QRect(code->mapToGlobal(QPoint(0, 0)), code->size())
+                                             : QRect(frameGeometry().center().x(), frameGeometry().top(),
+                                                     frameGeometry().width() / 2, frameGeometry().height());
+    PlaceBeside(*this, *map_, codeView, kMapPreferred, kMapUsable);
+    mapPlacedBeside_ = frameGeometry();
 }
 
 // The map stands beside the views: a click on a point marks its locator's

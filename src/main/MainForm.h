@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QList>
 #include <QMainWindow>
+#include <QRect>
 
 #include <memory>
 
@@ -90,6 +91,7 @@ private:
     void CreateFindBar();
     void ConnectViews();
     void CreateLocatorMap();
+    void PlaceLocatorMap();
     template <class Fn>
     void RunCommand(Fn&& command);
     void FocusPage(int position);
@@ -119,6 +121,7 @@ private:
     QLabel* StatusPanel0 = nullptr;
     FindBar* findBar_ = nullptr;
     LocatorMapWindow* map_ = nullptr;
+    QRect mapPlacedBeside_;  // the window's outer geometry the map was placed for
     ScintillaTextView* lastFocusedView_ = nullptr;
 
     // The commands, in the order of the command list.
