@@ -8,6 +8,8 @@
 #include "editor/FindBar.h"
 #include "map/LocatorMap.h"
 #include "map/LocatorMapWindow.h"
+#include "settings/IniFile.h"
+#include "settings/SettingsSchema.h"
 #include "util/Files.h"
 #include "walk/WalkCodeReader.h"
 
@@ -82,6 +84,28 @@ private:
 
 // A hint "short|long": the short part is the tooltip, the long part goes to
 // the status bar; without a bar both are the whole text.
+// A file dialog that keeps the name it was last told to propose: Load
+// proposes the dump's name with ".c" for the code, which the locator map's
+// pictures are named after too.
+class ProposedNameKeeper final : public FileChooser {
+public:
+    ProposedNameKeeper(std::unique_ptr<FileChooser> chooser, std::string& name)
+        : chooser_(std::move(chooser)), name_(name)
+    {
+    }
+    void SetInitialDir(const std::string& dir) override { chooser_->SetInitialDir(dir); }
+    void SetFileName(const std::string& name) override
+    {
+        name_ = name;
+        chooser_->SetFileName(name);
+    }
+    std::optional<std::string> Execute() override { return chooser_->Execute(); }
+
+private:
+    std::unique_ptr<FileChooser> chooser_;
+    std::string& name_;
+};
+
 template <class T>
 void SetHint(T* target, const QString& hint)
 {
@@ -112,6 +136,7 @@ TMainForm::TMainForm(Environment environment, QWidget* parent)
         environment_.imageDialog = std::make_unique<QtFileChooser>(this, ImageDialogSettings());
     if (!environment_.report)
         environment_.report = std::make_unique<MessageBoxReport>(this);
+    environment_.saveDialog = std::make_unique<ProposedNameKeeper>(std::move(environment_.saveDialog), proposedCodeName_);
 
     setObjectName("MainForm");
     setWindowTitle("Orvinel - vertex parser");
@@ -585,6 +610,12 @@ void TMainForm::CreateLocatorMap()
 {
     map_ = new LocatorMapWindow(m4vertex, *environment_.imageDialog, *environment_.report, this);
     map_->setObjectName("LocatorMapWindow");
+    // Pictures are proposed beside the dump, under its name.
+    map_->SetPictureNamedAfter([this] {
+        if (proposedCodeName_.empty())
+            return std::string();
+        return ReadSetting(ws_->ConfigPath, kVertexFolderKey, "") + proposedCodeName_;
+    });
     connect(map_, &LocatorMapWindow::locatorActivated, this, [this](int vertex, int, int coordinateLine) {
         ShowPage(1);
         m4vertex.GoToLine(coordinateLine, false);

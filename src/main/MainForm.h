@@ -121,7 +121,8 @@ private:
     QLabel* StatusPanel0 = nullptr;
     FindBar* findBar_ = nullptr;
     LocatorMapWindow* map_ = nullptr;
-    QRect mapPlacedBeside_;  // the window's outer geometry the map was placed for
+    QRect mapPlacedBeside_;         // the window's outer geometry the map was placed for
+    std::string proposedCodeName_;  // the dump's name with ".c", once a dump is loaded
     ScintillaTextView* lastFocusedView_ = nullptr;
 
     // The commands, in the order of the command list.

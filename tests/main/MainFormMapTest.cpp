@@ -6,7 +6,10 @@
 #include "map/LocatorMapWindow.h"
 #include "walk/WalkCodeReader.h"
 
+#include <QDropEvent>
+#include <QMimeData>
 #include <QScreen>
+#include <QUrl>
 #include <QWheelEvent>
 
 namespace orvinel {
@@ -207,6 +210,45 @@ TEST_F(MainFormMapTest, AfterAClickTypingReplacesNothing)
     FocusOn(View("m4Code"));
     Type("8");
     EXPECT_EQ(Documents().m4Code.Text(), std::string(code).insert(LineStart(code, assignment), "8"));
+    EXPECT_TRUE(report->messages.empty());
+}
+
+// Save image proposes the dump's name with .png in the dump's folder, for a
+// dump chosen in the dialog or dropped; before any dump, nothing.
+TEST_F(MainFormMapTest, SaveImageProposesTheDumpsNameInItsFolder)
+{
+    Start();
+    LocatorMapWindow* map = OpenMap();
+    QAction* save = map->findChild<QAction*>("a4MapSaveImage");
+    ASSERT_NE(save, nullptr);
+    save->trigger();
+    EXPECT_EQ(imageDialog->shown, 1);
+    EXPECT_EQ(imageDialog->fileName, "");
+
+    test::WriteFile(atg, test::ReadFile(ORVINEL_TEST_DATA "gunboat.atg"));
+    openDialog->answers = {atg};
+    form->activateWindow();
+    ASSERT_TRUE(WaitUntilActive(form.get()));
+    FocusOn(View("m4Log"));
+    Press(Qt::CTRL | Qt::Key_L);
+    save->trigger();
+    EXPECT_EQ(imageDialog->initialDir, ships.Path());
+    EXPECT_EQ(imageDialog->fileName, "gunboat.png");
+
+    test::TempDir other;
+    const std::string dropped = other.File("brig.v2.atg");
+    test::WriteFile(dropped, test::ReadFile(ORVINEL_TEST_DATA "gunboat.atg"));
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(dropped))});
+    QWidget* target = View("m4Log")->viewport();
+    QDragEnterEvent enter(target->rect().center(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(target->rect().center(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    save->trigger();
+    EXPECT_EQ(imageDialog->initialDir, other.Path());
+    EXPECT_EQ(imageDialog->fileName, "brig.v2.png");
+    EXPECT_EQ(imageDialog->shown, 3);
     EXPECT_TRUE(report->messages.empty());
 }
 
