@@ -23,15 +23,15 @@ namespace orvinel::bench {
 
 inline constexpr int kLocators = 100'000;
 
-// A synthetic vertex dump of that many locators (by default kLocators: 500,000
-// lines, CR LF). Five lines per locator: the header, three lines of other
-// text and the coordinates four lines after the header. A shift moves every
+// A synthetic vertex dump of that many locators (500,000 lines, CR LF, for
+// kLocators). Five lines per locator: the header, three lines of other text
+// and the coordinates four lines after the header. A shift moves every
 // locator by that much along each axis, as a re-exported model whose every
 // coordinate changed.
-inline std::string MakeDump(double shift = 0, int locators = kLocators)
+inline std::string MakeDumpOf(int locators, double shift = 0)
 {
     std::string dump;
-    dump.reserve(std::size_t(locators) * 128);
+    dump.reserve(static_cast<std::size_t>(locators) * 200);
     char coordinates[96];
     for (int i = 0; i < locators; ++i) {
         const std::string n = std::to_string(i);
@@ -44,6 +44,12 @@ inline std::string MakeDump(double shift = 0, int locators = kLocators)
         dump.append(coordinates);
     }
     return dump;
+}
+// Of kLocators locators. (The count has a name of its own: MakeDump(1.5)
+// must not quietly become a dump of one locator.)
+inline std::string MakeDump(double shift = 0)
+{
+    return MakeDumpOf(kLocators, shift);
 }
 
 // A dialog that is always cancelled and a report that drops its errors: the

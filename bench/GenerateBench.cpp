@@ -261,8 +261,8 @@ const ScaledDump& ScaledDumpOf(int locators)
     if (added) {
         const std::string base = dir.path().toStdString() + "/dump-" + std::to_string(locators);
         at->second = {base + ".txt", base + "-moved.txt"};
-        if (!dir.isValid() || !WriteFileSafely(at->second.file, MakeDump(0, locators))
-            || !WriteFileSafely(at->second.movedFile, MakeDump(1.5, locators))) {
+        if (!dir.isValid() || !WriteFileSafely(at->second.file, bench::MakeDumpOf(locators))
+            || !WriteFileSafely(at->second.movedFile, bench::MakeDumpOf(locators, 1.5))) {
             std::fprintf(stderr, "cannot write %s\n", at->second.file.c_str());
             std::exit(1);
         }

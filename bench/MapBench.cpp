@@ -1,12 +1,16 @@
-// The locator map on the synthetic dump of 100,000 locators:
+// The locator map on synthetic dumps of 100,000 and 1,000,000 locators:
 //   building the map's points from a loaded vertex view  vs  generating the
 //   walk code from it (both over memory views, each from a fresh load so the
 //   line index is built inside the timing, as in the tool);
+//   opening the map: its window's rebuild and first paint at the size it
+//   opens at, against the same Generate;
 //   one full offscreen paint of every point at the zoom that fits them all;
+//   a repaint of the open window after the caret marked another vertex;
 // and the memory the map holds per locator.
 
 #include "BenchDump.h"
 #include "map/LocatorMap.h"
+#include "map/LocatorMapWindow.h"
 #include "map/MapPainter.h"
 #include "util/Files.h"
 #include "walk/WalkCode.h"
@@ -17,6 +21,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -34,7 +39,18 @@ using bench::kLocators;
 using bench::MedianReporter;
 using bench::PrintRatio;
 
-std::string dumpFile;  // the dump written to a temporary file, set in main()
+// The dumps' sizes, each a benchmark argument.
+constexpr int kLargeLocators = 1'000'000;
+constexpr int kSizes[] = {kLocators, kLargeLocators};
+// Each dump written to a temporary file, by its locator count; set in main().
+std::map<int, std::string> dumpFiles;
+
+// The window's vertex view holds 128 MB; the bench's layout spends about 190
+// bytes a locator, so its views take the largest dump a view can hold.
+void HoldLargeDumps(TextView& view)
+{
+    view.SetCapacity(TextView::kMaxCapacity);
+}
 
 // A canvas a little larger than the window's first size.
 const QSize kCanvas(800, 600);
@@ -50,38 +66,95 @@ QFont MapFont()
 
 void BM_BuildMap(benchmark::State& state)
 {
+    const int locators = static_cast<int>(state.range(0));
     MemoryTextView vertices;
+    HoldLargeDumps(vertices);
     int drawn = 0;
     for ([[maybe_unused]] auto _ : state) {
         state.PauseTiming();
-        vertices.LoadFromFile(dumpFile);
+        vertices.LoadFromFile(dumpFiles.at(locators));
         state.ResumeTiming();
         const LocatorMap map = BuildLocatorMap(vertices);
         drawn = map.DrawnCount();
         benchmark::DoNotOptimize(map.points.data());
     }
-    if (drawn != kLocators)
+    if (drawn != locators)
         state.SkipWithError("the dump's locators were not all drawn");
 }
 
 void BM_Generate(benchmark::State& state)
 {
+    const int locators = static_cast<int>(state.range(0));
     MemoryTextView vertices, code;
+    HoldLargeDumps(vertices);
+    HoldLargeDumps(code);
     for ([[maybe_unused]] auto _ : state) {
         state.PauseTiming();
-        vertices.LoadFromFile(dumpFile);
+        vertices.LoadFromFile(dumpFiles.at(locators));
         code.Clear();
         state.ResumeTiming();
         WriteWalkCode(vertices, code);
     }
-    if (code.Count() != 3 * kLocators + 9)
+    if (code.Count() != 3 * locators + 9)
         state.SkipWithError("the code does not hold every vertex");
+}
+
+// What the user waits for after Ctrl+K on a loaded dump: the window's rebuild
+// from the vertex view and its first paint, at the size it opens at.
+void BM_OpenMap(benchmark::State& state)
+{
+    const int locators = static_cast<int>(state.range(0));
+    MemoryTextView vertices;
+    HoldLargeDumps(vertices);
+    bench::NoChooser chooser;
+    bench::NoReport report;
+    LocatorMapWindow window(vertices, chooser, report, nullptr);
+    // Shown and painted as on a screen, with no platform window to drive.
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.show();
+    QPixmap shown;
+    for ([[maybe_unused]] auto _ : state) {
+        state.PauseTiming();
+        vertices.LoadFromFile(dumpFiles.at(locators));
+        state.ResumeTiming();
+        window.Rebuild();
+        shown = window.grab();
+    }
+    if (window.Map().DrawnCount() != locators || shown.isNull())
+        state.SkipWithError("the map was not built or not painted");
+}
+
+// A caret that moves through the views marks vertex after vertex; each mark
+// repaints the open window.
+void BM_RepaintMarked(benchmark::State& state)
+{
+    const int locators = static_cast<int>(state.range(0));
+    MemoryTextView vertices;
+    HoldLargeDumps(vertices);
+    vertices.LoadFromFile(dumpFiles.at(locators));
+    bench::NoChooser chooser;
+    bench::NoReport report;
+    LocatorMapWindow window(vertices, chooser, report, nullptr);
+    // Shown and painted as on a screen, with no platform window to drive.
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.show();
+    window.Rebuild();
+    QPixmap shown = window.grab();
+    int vertex = 0;
+    for ([[maybe_unused]] auto _ : state) {
+        window.MarkVertex(vertex);
+        vertex = (vertex + 7919) % locators;
+        shown = window.grab();
+    }
+    benchmark::DoNotOptimize(shown);
 }
 
 void BM_PaintFitted(benchmark::State& state)
 {
+    const int locators = static_cast<int>(state.range(0));
     MemoryTextView vertices;
-    vertices.LoadFromFile(dumpFile);
+    HoldLargeDumps(vertices);
+    vertices.LoadFromFile(dumpFiles.at(locators));
     const LocatorMap map = BuildLocatorMap(vertices);
     const QFont font = MapFont();
     const QRectF canvas(QPointF(), kCanvas);
@@ -94,19 +167,22 @@ void BM_PaintFitted(benchmark::State& state)
         PaintLocatorMap(painter, canvas, map, projection, view, 0);
     }
     // For a look at what was timed; the system's temporary folder keeps it.
-    image.save(QDir::temp().filePath("orvinel-map-bench.png"));
+    image.save(QDir::temp().filePath(QString("orvinel-map-bench-%1.png").arg(locators)));
 }
 
-ORVINEL_BENCHMARK(BM_BuildMap);
-ORVINEL_BENCHMARK(BM_Generate);
-ORVINEL_BENCHMARK(BM_PaintFitted);
+ORVINEL_BENCHMARK(BM_BuildMap)->Arg(kLocators)->Arg(kLargeLocators);
+ORVINEL_BENCHMARK(BM_Generate)->Arg(kLocators)->Arg(kLargeLocators);
+ORVINEL_BENCHMARK(BM_OpenMap)->Arg(kLocators)->Arg(kLargeLocators);
+ORVINEL_BENCHMARK(BM_RepaintMarked)->Arg(kLocators)->Arg(kLargeLocators);
+ORVINEL_BENCHMARK(BM_PaintFitted)->Arg(kLocators)->Arg(kLargeLocators);
 
 // The heap the built map holds, above a loaded vertex view, per locator;
 // what the scan needs only while building is freed by then.
 void PrintMemory()
 {
     MemoryTextView vertices;
-    vertices.LoadFromFile(dumpFile);
+    HoldLargeDumps(vertices);
+    vertices.LoadFromFile(dumpFiles.at(kLocators));
     vertices.LineView(0);  // the view's own line index is not the map's
     malloc_trim(0);
     const std::size_t before = HeapBytes();
@@ -116,12 +192,17 @@ void PrintMemory()
                 perLocator, sizeof(MapPoint), perLocator <= 64 ? "met" : "MISSED");
 }
 
+// A benchmark's median against its target (none when the target is 0).
 void PrintFigure(const MedianReporter& reporter, const char* label, const std::string& name, double target)
 {
     const auto it = reporter.median.find(name);
-    if (it != reporter.median.end())
+    if (it == reporter.median.end())
+        return;
+    if (target > 0)
         std::printf("%s = %.1f ms (target <= %g ms) %s\n", label, it->second, target,
                     it->second <= target ? "met" : "MISSED");
+    else
+        std::printf("%s = %.1f ms (for reference)\n", label, it->second);
 }
 
 }  // namespace
@@ -131,11 +212,16 @@ int main(int argc, char** argv)
     bench::RunOffscreenUnlessToldOtherwise();
     QApplication app(argc, argv);
 
+    QApplication::setFont(MapFont());
+
     QTemporaryDir dir;
-    dumpFile = dir.path().toStdString() + "/dump.txt";
-    if (!dir.isValid() || !WriteFileSafely(dumpFile, bench::MakeDump())) {
-        std::fprintf(stderr, "cannot write %s\n", dumpFile.c_str());
-        return 1;
+    for (const int locators : kSizes) {
+        const std::string file = dir.path().toStdString() + "/dump-" + std::to_string(locators) + ".txt";
+        if (!dir.isValid() || !WriteFileSafely(file, bench::MakeDumpOf(locators))) {
+            std::fprintf(stderr, "cannot write %s\n", file.c_str());
+            return 1;
+        }
+        dumpFiles[locators] = file;
     }
 
     benchmark::Initialize(&argc, argv);
@@ -144,8 +230,17 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     std::printf("\n");
-    PrintRatio(reporter, "build-map/generate", "BM_BuildMap", "BM_Generate", 1);
-    PrintFigure(reporter, "paint of 100,000 points, fitted, 800x600", "BM_PaintFitted", 50);
+    for (const int locators : kSizes) {
+        // A benchmark's name with its argument, as the reporter keeps it.
+        const auto run = [locators](const char* name) { return std::string(name).append("/").append(std::to_string(locators)); };
+        const std::string size = std::to_string(locators) + " locators";
+        PrintRatio(reporter, ("build-map/generate, " + size).c_str(), run("BM_BuildMap"), run("BM_Generate"), 1);
+        PrintRatio(reporter, ("open-map/generate, " + size).c_str(), run("BM_OpenMap"), run("BM_Generate"), 0.5);
+        PrintRatio(reporter, ("repaint-marked/generate, " + size).c_str(), run("BM_RepaintMarked"), run("BM_Generate"),
+                   0);
+        PrintFigure(reporter, ("paint of " + size + ", fitted, 800x600").c_str(), run("BM_PaintFitted"),
+                    locators == kLocators ? 50 : 0);
+    }
     PrintMemory();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <QContextMenuEvent>
+#include <QColor>
 #include <QDragEnterEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -823,6 +824,47 @@ void ScintillaTextView::ReportUserChange()
     CommitUserStep();
     NotifyChange();
     emit historyChanged();
+}
+
+// The line mark: an indicator of the editor's own, drawn under the text as a
+// light box, so that it neither selects nor is replaced by typing. The last
+// of the indicators free for applications, clear of those QScintilla hands
+// out from the first.
+namespace {
+constexpr int kLineMark = QsciScintillaBase::INDIC_CONTAINER + 23;
+}  // namespace
+
+void ScintillaTextView::MarkLine(int line)
+{
+    ScintillaEditor& e = *editor_;
+    e.SendScintilla(QsciScintillaBase::SCI_INDICSETSTYLE, static_cast<unsigned long>(kLineMark),
+                    static_cast<long>(QsciScintillaBase::INDIC_STRAIGHTBOX));
+    e.SendScintilla(QsciScintillaBase::SCI_INDICSETFORE, static_cast<unsigned long>(kLineMark), QColor(255, 170, 0));
+    e.SendScintilla(QsciScintillaBase::SCI_INDICSETALPHA, static_cast<unsigned long>(kLineMark), 90L);
+    e.SendScintilla(QsciScintillaBase::SCI_INDICSETOUTLINEALPHA, static_cast<unsigned long>(kLineMark), 220L);
+    e.SendScintilla(QsciScintillaBase::SCI_INDICSETUNDER, static_cast<unsigned long>(kLineMark), 1L);
+    e.SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, static_cast<unsigned long>(kLineMark));
+    e.SendScintilla(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0UL, e.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+    if (line < 0 || line >= e.SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT))
+        return;
+    const long start = e.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    const long end = e.SendScintilla(QsciScintillaBase::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+    e.SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(start), end - start);
+}
+
+std::pair<std::size_t, std::size_t> ScintillaTextView::MarkedSpan() const
+{
+    ScintillaEditor& e = *editor_;
+    const long length = e.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    const auto end = [&](long from) {
+        return e.SendScintilla(QsciScintillaBase::SCI_INDICATOREND, static_cast<unsigned long>(kLineMark), from);
+    };
+    // The runs alternate between unmarked and marked text.
+    const bool atStart = e.SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, static_cast<unsigned long>(kLineMark), 0L);
+    const long start = atStart ? 0 : end(0);
+    if (length == 0 || start >= length)
+        return {0, 0};
+    return {static_cast<std::size_t>(start), static_cast<std::size_t>(end(start))};
 }
 
 }  // namespace orvinel

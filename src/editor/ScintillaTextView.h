@@ -169,6 +169,11 @@ public:
     // Puts the caret on the line (selecting it when select is set) and
     // scrolls it into view.
     void GoToLine(int line, bool select);
+    // Marks the text of the line (none for a line out of range) with a
+    // light box under it that typing does not replace; the mark before goes.
+    void MarkLine(int line);
+    // The marked text in byte offsets, from and to; {0, 0} for none.
+    std::pair<std::size_t, std::size_t> MarkedSpan() const;
     // What find and replace work on, in byte offsets; a replacement is one
     // edit by the user and one undoable step.
     std::string_view Bytes() const override { return StoredText(); }

@@ -9,6 +9,8 @@
 #include "editor/FindBar.h"
 #include "map/LocatorMap.h"
 #include "map/LocatorMapWindow.h"
+#include "settings/IniFile.h"
+#include "settings/SettingsSchema.h"
 #include "util/Files.h"
 #include "walk/WalkCodeReader.h"
 
@@ -23,6 +25,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -84,6 +87,28 @@ private:
 
 // A hint "short|long": the short part is the tooltip, the long part goes to
 // the status bar; without a bar both are the whole text.
+// A file dialog that keeps the name it was last told to propose: Load
+// proposes the dump's name with ".c" for the code, which the locator map's
+// pictures are named after too.
+class ProposedNameKeeper final : public FileChooser {
+public:
+    ProposedNameKeeper(std::unique_ptr<FileChooser> chooser, std::string& name)
+        : chooser_(std::move(chooser)), name_(name)
+    {
+    }
+    void SetInitialDir(const std::string& dir) override { chooser_->SetInitialDir(dir); }
+    void SetFileName(const std::string& name) override
+    {
+        name_ = name;
+        chooser_->SetFileName(name);
+    }
+    std::optional<std::string> Execute() override { return chooser_->Execute(); }
+
+private:
+    std::unique_ptr<FileChooser> chooser_;
+    std::string& name_;
+};
+
 template <class T>
 void SetHint(T* target, const QString& hint)
 {
@@ -114,6 +139,7 @@ TMainForm::TMainForm(Environment environment, QWidget* parent)
         environment_.imageDialog = std::make_unique<QtFileChooser>(this, ImageDialogSettings());
     if (!environment_.report)
         environment_.report = std::make_unique<MessageBoxReport>(this);
+    environment_.saveDialog = std::make_unique<ProposedNameKeeper>(std::move(environment_.saveDialog), proposedCodeName_);
 
     setObjectName("MainForm");
     setWindowTitle("Orvinel - vertex parser");
@@ -736,29 +762,66 @@ void TMainForm::GoToSuspectLocator(bool forward)
     m4vertex.Widget()->setFocus(Qt::OtherFocusReason);
 }
 
+// Ctrl+K shows the map, and puts it away again; also from the map, where
+// the window's shortcuts keep working.
 void TMainForm::a4LocatorMapExecute()
 {
-    if (!map_) {
-        CreateLocatorMap();
-        PlaceBeside(*this, *map_);
+    if (map_ && map_->isVisible()) {
+        map_->close();
+        activateWindow();
+        return;
     }
+    if (!map_)
+        CreateLocatorMap();
+    PlaceLocatorMap();
     map_->show();
     map_->raise();
     map_->activateWindow();
 }
 
-// The map stands beside the views: a click on a point shows its locator in
-// the vertex view and its first assignment in the code view, found by its
-// text so that it still works after hand edits.
+// The map is placed where it leaves the views in sight, and again when it
+// opens after the window moved or changed its size, or when it is no longer
+// wholly on the screen; otherwise it opens where the user left it.
+void TMainForm::PlaceLocatorMap()
+{
+    constexpr QSize kMapPreferred{640, 520};
+    constexpr QSize kMapUsable{320, 300};
+    const bool onScreen = screen() && screen()->availableGeometry().contains(map_->frameGeometry());
+    if (mapPlacedBeside_ == frameGeometry() && onScreen)
+        return;
+    // The code view stays in sight; the vertex view's lines are in the
+    // map's tooltips. Until its page has been shown, it is the right half.
+    QWidget* code = m4Code.Widget();
+    const QRect codeView = code->isVisible() ? QRect(code->mapToGlobal(QPoint(0, 0)), code->size())
+                                             : QRect(frameGeometry().center().x(), frameGeometry().top(),
+                                                     frameGeometry().width() / 2, frameGeometry().height());
+    PlaceBeside(*this, *map_, codeView, kMapPreferred, kMapUsable);
+    mapPlacedBeside_ = frameGeometry();
+}
+
+// The map stands beside the views: a click on a point marks its locator's
+// coordinate line in the vertex view and its first assignment in the code
+// view, found by its text so that it still works after hand edits. The
+// caret goes to the start of each line; nothing is selected, so typing
+// replaces nothing.
 void TMainForm::CreateLocatorMap()
 {
     map_ = new LocatorMapWindow(m4vertex, *environment_.imageDialog, *environment_.report, this);
     map_->setObjectName("LocatorMapWindow");
+    // Pictures are proposed beside the dump, under its name.
+    map_->SetPictureNamedAfter([this] {
+        if (proposedCodeName_.empty())
+            return std::string();
+        return ReadSetting(ws_->ConfigPath, kVertexFolderKey, "") + proposedCodeName_;
+    });
     connect(map_, &LocatorMapWindow::locatorActivated, this, [this](int vertex, int, int coordinateLine) {
         ShowPage(1);
-        m4vertex.GoToLine(coordinateLine, true);
-        if (const int assignment = FirstAssignmentLine(m4Code, vertex); assignment >= 0)
-            m4Code.GoToLine(assignment, true);
+        m4vertex.GoToLine(coordinateLine, false);
+        m4vertex.MarkLine(coordinateLine);
+        const int assignment = FirstAssignmentLine(m4Code, vertex);
+        if (assignment >= 0)
+            m4Code.GoToLine(assignment, false);
+        m4Code.MarkLine(assignment);
     });
 }
 

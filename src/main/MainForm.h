@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QList>
 #include <QMainWindow>
+#include <QRect>
 
 #include <memory>
 
@@ -105,6 +106,7 @@ private:
     void CreateRecoveryBar();
     void StartRecovery(const std::string& program);
     void ShowRecoveryOffer();
+    void PlaceLocatorMap();
     template <class Fn>
     bool RunCommand(Fn&& command);
     void FocusPage(int position);
@@ -146,6 +148,8 @@ private:
     LocatorMapWindow* map_ = nullptr;
     RecoveryBar* recoveryBar_ = nullptr;
     UnsavedCodeWindow* unsavedCode_ = nullptr;
+    QRect mapPlacedBeside_;         // the window's outer geometry the map was placed for
+    std::string proposedCodeName_;  // the dump's name with ".c", once a dump is loaded
     ScintillaTextView* lastFocusedView_ = nullptr;
     ScintillaTextView* lastFilesPageView_ = nullptr;  // of the vertex and code views
     bool codeFocusPending_ = false;  // rebuilt on another page: the code view is next

@@ -109,25 +109,35 @@ void WindowPlacement::NudgeForFrame()
     window_.resize(window_.width() - 1, window_.height());
 }
 
-void PlaceBeside(const QWidget& window, QWidget& tool)
+void PlaceBeside(const QWidget& window, QWidget& tool, const QRect& keepVisible, QSize preferred, QSize usable)
 {
-    constexpr int kNarrowest = 320;
     const QScreen* screen = window.screen();
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    const QRect frame = window.frameGeometry();
-    const int roomRight = area.right() - frame.right();
-    const int roomLeft = frame.left() - area.left();
-    const bool right = roomRight >= roomLeft;
-    const int room = right ? roomRight : roomLeft;
-    QSize size = tool.size().boundedTo(area.size());
-    if (size.width() > room && room >= kNarrowest)
-        size.setWidth(room);
-    tool.resize(size);
-    const int x = right ? std::min(frame.right() + 1, area.right() + 1 - size.width())
-                        : std::max(frame.left() - size.width(), area.left());
-    const int y = std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height()));
+    const QRect outer = window.frameGeometry();
+    // The tool's frame, or until it has one the window's, as the window
+    // system tells it.
+    const auto frameOf = [](const QWidget& w) {
+        const QWindow* handle = w.windowHandle();
+        return handle ? handle->frameMargins() : QMargins();
+    };
+    const QMargins frame = frameOf(tool).isNull() ? frameOf(window) : frameOf(tool);
+    preferred = preferred.boundedTo(area.size());
+    usable = usable.expandedTo(tool.minimumSizeHint().grownBy(frame)).boundedTo(preferred);
+
+    // Beside the window when one side has room for a usable tool, else
+    // beside the views that must stay in sight.
+    const auto roomLeft = [&](const QRect& r) { return r.left() - area.left(); };
+    const auto roomRight = [&](const QRect& r) { return area.right() - r.right(); };
+    const bool besideWindow = std::max(roomLeft(outer), roomRight(outer)) >= usable.width();
+    const QRect next = besideWindow || !keepVisible.isValid() ? outer : keepVisible;
+    const bool right = roomRight(next) >= roomLeft(next);
+    const int width = std::clamp(right ? roomRight(next) : roomLeft(next), usable.width(), preferred.width());
+    const int height = preferred.height();
+    const int x = right ? std::min(next.right() + 1, area.right() + 1 - width) : std::max(next.left() - width, area.left());
+    const int y = std::clamp(outer.top(), area.top(), std::max(area.top(), area.bottom() + 1 - height));
+    tool.resize(QSize(width, height).shrunkBy(frame));
     tool.move(x, y);
 }
 

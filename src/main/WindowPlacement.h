@@ -48,9 +48,14 @@ private:
     QTimer* watch_ = nullptr;
 };
 
-// Puts a tool window beside window rather than over the views it points
-// into: on the side with the more room, narrowed to that room when it is too
-// wide but still usable, else as far to that side as it goes.
-void PlaceBeside(const QWidget& window, QWidget& tool);
+// Puts a tool window where it leaves window's views in sight, inside the
+// available area of window's screen, at most at its preferred outer size
+// and at least at its usable one when the screen has that much room:
+// beside window, on the side with the more room, when that side has room
+// for a usable tool; otherwise beside keepVisible (the part of window that
+// must stay in sight, in global coordinates), over the rest of window, on
+// the side with the more room. Sizes are outer sizes, frame included; until
+// the tool has a frame of its own, window's stands in for it.
+void PlaceBeside(const QWidget& window, QWidget& tool, const QRect& keepVisible, QSize preferred, QSize usable);
 
 }  // namespace orvinel

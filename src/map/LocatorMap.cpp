@@ -1,8 +1,13 @@
 #include "LocatorMap.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <cstdint>
+#include <future>
 #include <limits>
+#include <stdexcept>
+#include <thread>
 
 namespace orvinel {
 
@@ -32,16 +37,40 @@ std::optional<double> ScaleFor(double available, double halfSpan)
         return std::nullopt;
     return scale;
 }
-}  // namespace
 
-LocatorMap BuildLocatorMap(const std::vector<Locator>& locators)
+// A piece of a text beginning at a line's start, seen through the line rules
+// without a copy, so that the scan can run on it alone.
+class TextPiece final : public TextView {
+public:
+    explicit TextPiece(std::string_view text) : text_(text) {}
+
+protected:
+    std::string_view StoredText() const override { return text_; }
+    void StoreReplace(std::string_view) override { throw std::logic_error("a text piece is read only"); }
+    void StoreAppend(std::string_view) override { throw std::logic_error("a text piece is read only"); }
+
+private:
+    std::string_view text_;
+};
+
+// Text is cut into pieces of this size, give or take a locator.
+constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+constexpr unsigned kMostWorkers = 4;
+
+LocatorMap UnboundedMap()
 {
     LocatorMap map;
-    map.points.reserve(locators.size());
     map.low.fill(std::numeric_limits<double>::infinity());
     map.high.fill(-std::numeric_limits<double>::infinity());
+    return map;
+}
+
+// Adds the locators' points to map, their lines lineOffset further down,
+// and widens its bounds to every drawn position.
+void AddLocators(const std::vector<Locator>& locators, int lineOffset, LocatorMap& map)
+{
     for (const Locator& l : locators) {
-        MapPoint point{{kNaN, kNaN, kNaN}, l.headerLine, l.coordinateLine};
+        MapPoint point{{kNaN, kNaN, kNaN}, l.headerLine + lineOffset, l.coordinateLine + lineOffset};
         const auto x = ParseCoordinate(l.x);
         const auto y = x ? ParseCoordinate(l.y) : std::nullopt;
         const auto z = y ? ParseCoordinate(l.z) : std::nullopt;
@@ -56,6 +85,11 @@ LocatorMap BuildLocatorMap(const std::vector<Locator>& locators)
         }
         map.points.push_back(point);
     }
+}
+
+// Bounds of nothing drawn are zero.
+LocatorMap Finished(LocatorMap map)
+{
     if (map.DrawnCount() == 0) {
         map.low.fill(0);
         map.high.fill(0);
@@ -63,9 +97,110 @@ LocatorMap BuildLocatorMap(const std::vector<Locator>& locators)
     return map;
 }
 
+// Where the pieces begin: at 0, then at the first header line at least
+// pieceBytes past the start of the piece before. A header line starts the
+// scan afresh (the most recent header is all it carries from one line to
+// the next), so each piece yields the locators the whole text has there.
+std::vector<std::size_t> PieceStarts(std::string_view text, std::size_t pieceBytes)
+{
+    const std::string headerLine = std::string(kLineBreak).append(kLocatorHeader);
+    std::vector<std::size_t> starts{0};
+    for (std::size_t at = std::max<std::size_t>(pieceBytes, 1); at < text.size();) {
+        const std::size_t found = text.find(headerLine, at - 1);
+        if (found == std::string_view::npos)
+            break;
+        starts.push_back(found + kLineBreak.size());
+        at = starts.back() + std::max<std::size_t>(pieceBytes, 1);
+    }
+    return starts;
+}
+
+// One piece's points, lines counted from the piece's start.
+struct ScannedPiece {
+    LocatorMap map = UnboundedMap();
+    int lines = 0;
+};
+
+ScannedPiece ScanPiece(std::string_view text)
+{
+    const TextPiece piece(text);
+    ScannedPiece scanned;
+    const std::vector<Locator> locators = ScanLocators(piece);
+    scanned.map.points.reserve(locators.size());
+    AddLocators(locators, 0, scanned.map);
+    scanned.lines = piece.Count();
+    return scanned;
+}
+
+}  // namespace
+
+LocatorMap BuildLocatorMap(const std::vector<Locator>& locators)
+{
+    LocatorMap map = UnboundedMap();
+    map.points.reserve(locators.size());
+    AddLocators(locators, 0, map);
+    return Finished(std::move(map));
+}
+
 LocatorMap BuildLocatorMap(const TextView& vertices)
 {
-    return BuildLocatorMap(ScanLocators(vertices));
+    const unsigned cores = std::thread::hardware_concurrency();
+    return BuildLocatorMap(vertices.View(), kPieceBytes, static_cast<int>(std::clamp(cores, 1u, kMostWorkers)));
+}
+
+LocatorMap BuildLocatorMap(std::string_view text, std::size_t pieceBytes, int workers)
+{
+    const std::vector<std::size_t> starts = PieceStarts(text, pieceBytes);
+    std::vector<ScannedPiece> pieces(starts.size());
+    // Each worker takes the next piece not taken yet; this thread is one.
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i = next++; i < starts.size(); i = next++) {
+            const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : text.size();
+            pieces[i] = ScanPiece(text.substr(starts[i], end - starts[i]));
+        }
+    };
+    std::vector<std::future<void>> helpers;
+    const std::size_t helperCount = std::min<std::size_t>(std::max(workers, 1), starts.size()) - 1;
+    for (std::size_t k = 0; k < helperCount; ++k)
+        helpers.push_back(std::async(std::launch::async, work));
+    std::exception_ptr failure;
+    try {
+        work();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    for (std::future<void>& helper : helpers) {
+        try {
+            helper.get();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+
+    LocatorMap map = UnboundedMap();
+    std::size_t count = 0;
+    for (const ScannedPiece& piece : pieces)
+        count += piece.map.points.size();
+    map.points.reserve(count);
+    int lineOffset = 0;
+    for (const ScannedPiece& piece : pieces) {
+        for (MapPoint point : piece.map.points) {
+            point.headerLine += lineOffset;
+            point.coordinateLine += lineOffset;
+            map.points.push_back(point);
+        }
+        map.notDrawn += piece.map.notDrawn;
+        for (int axis = 0; axis < 3; ++axis) {
+            map.low[axis] = std::min(map.low[axis], piece.map.low[axis]);
+            map.high[axis] = std::max(map.high[axis], piece.map.high[axis]);
+        }
+        lineOffset += piece.lines;
+    }
+    return Finished(std::move(map));
 }
 
 std::string LocatorCountText(const LocatorMap& map)
@@ -261,11 +396,59 @@ std::vector<AxisTick> AxisTicks(double low, double high, int maxTicks)
     return ticks;
 }
 
+std::vector<std::vector<AxisTick>> SpacedTicks(double low, double high, double length,
+                                               const std::function<double(const std::string&)>& extent, double gap)
+{
+    const double span = high - low;
+    if (!(length > 0) || !std::isfinite(span) || !(span > 0))
+        return {{}};
+    // Whether the texts of every stride-th tick, from first on, keep their
+    // distance.
+    const auto fit = [&](const std::vector<AxisTick>& ticks, std::size_t first, std::size_t stride) {
+        double longest = 0;
+        double spacing = std::numeric_limits<double>::infinity();
+        for (std::size_t i = first; i < ticks.size(); i += stride) {
+            longest = std::max(longest, extent(ticks[i].text));
+            if (i >= first + stride)
+                spacing = std::min(spacing, (ticks[i].value - ticks[i - stride].value) / span * length);
+        }
+        return spacing >= longest + gap;
+    };
+    // Fewer asked for give the same ticks or a coarser step.
+    std::vector<std::vector<AxisTick>> candidates;
+    const int most = static_cast<int>(std::clamp(length / std::max(gap, 1.0), 1.0, 1000.0));
+    for (int count = most; count > 1; --count) {
+        std::vector<AxisTick> ticks = AxisTicks(low, high, count);
+        if (ticks.size() < 2)
+            break;
+        if (candidates.empty() || candidates.back().front().value != ticks.front().value ||
+            candidates.back().size() != ticks.size())
+            candidates.push_back(std::move(ticks));
+    }
+    std::vector<std::vector<AxisTick>> sets;
+    for (const std::vector<AxisTick>& ticks : candidates)
+        if (fit(ticks, 0, 1))
+            sets.push_back(ticks);
+    if (sets.empty() || sets.front().size() < 3)
+        for (std::vector<AxisTick> ticks : candidates) {
+            // The even multiples of the step keep their texts.
+            const double step = ticks[1].value - ticks[0].value;
+            const std::size_t first = std::fmod(std::abs(std::round(ticks[0].value / step)), 2.0) == 0 ? 0 : 1;
+            if (ticks.size() >= first + 5 && fit(ticks, first, 2)) {
+                for (std::size_t i = 1 - first; i < ticks.size(); i += 2)
+                    ticks[i].text.clear();
+                sets.push_back(std::move(ticks));
+            }
+        }
+    sets.push_back(AxisTicks(low, high, 1));
+    return sets;
+}
+
 LabelSpace::LabelSpace(const QRectF& area, double cellSize) : area_(area), cell_(std::max(cellSize, 1.0))
 {
     columns_ = std::max(1, static_cast<int>(std::ceil(area.width() / cell_)));
     rows_ = std::max(1, static_cast<int>(std::ceil(area.height() / cell_)));
-    taken_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), false);
+    taken_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), 0);
 }
 
 LabelSpace::Cells LabelSpace::CellsOf(const QRectF& rect) const
@@ -279,7 +462,9 @@ LabelSpace::Cells LabelSpace::CellsOf(const QRectF& rect) const
 
 bool LabelSpace::Claim(const QRectF& rect)
 {
-    if (!area_.contains(rect))
+    // QRectF::contains for a rectangle of positive size, inline.
+    if (!(rect.left() >= area_.left() && rect.right() <= area_.right() && rect.top() >= area_.top() &&
+          rect.bottom() <= area_.bottom() && rect.width() > 0 && rect.height() > 0))
         return false;
     const Cells cells = CellsOf(rect);
     for (int row = cells.top; row <= cells.bottom; ++row)
@@ -292,12 +477,15 @@ bool LabelSpace::Claim(const QRectF& rect)
 
 void LabelSpace::Block(const QRectF& rect)
 {
-    if (!area_.intersects(rect))
-        return;
-    const Cells cells = CellsOf(rect);
+    if (area_.intersects(rect))
+        Block(CellsOf(rect));
+}
+
+void LabelSpace::Block(const Cells& cells)
+{
     for (int row = cells.top; row <= cells.bottom; ++row)
         for (int column = cells.left; column <= cells.right; ++column)
-            taken_[static_cast<std::size_t>(row) * columns_ + column] = true;
+            taken_[static_cast<std::size_t>(row) * columns_ + column] = 1;
 }
 
 }  // namespace orvinel

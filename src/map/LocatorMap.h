@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,7 +39,12 @@ struct LocatorMap {
 };
 
 LocatorMap BuildLocatorMap(const std::vector<Locator>& locators);
+// The map of a vertex view: the same as that of ScanLocators(vertices), with
+// a large text scanned in pieces of about a megabyte, several at a time.
 LocatorMap BuildLocatorMap(const TextView& vertices);
+// The same for a text seen through the line rules, cut into pieces of about
+// pieceBytes, each scanned on its own by one of up to workers threads.
+LocatorMap BuildLocatorMap(std::string_view text, std::size_t pieceBytes, int workers);
 
 // "N locators" with ", M not drawn" when M > 0; "No locators" for none.
 std::string LocatorCountText(const LocatorMap& map);
@@ -92,6 +98,15 @@ struct AxisTick {
     std::string text;
 };
 std::vector<AxisTick> AxisTicks(double low, double high, int maxTicks);
+// The sets of ticks AxisTicks gives for [low, high] shown along length
+// pixels whose texts, extent(text) pixels long each, keep at least gap
+// pixels between neighbours, each of two ticks or more, from the finest
+// step to the coarsest. When none of three or more ticks keeps the gap,
+// there follow the sets that do with every other text left empty (a tick
+// without a value; the even multiples of the step keep theirs). Last comes
+// the set of one tick or none.
+std::vector<std::vector<AxisTick>> SpacedTicks(double low, double high, double length,
+                                               const std::function<double(const std::string&)>& extent, double gap);
 
 // Claims rectangles on a grid of cells and refuses any that would overlap one
 // claimed before, so labels that would cover each other are left out.
@@ -106,17 +121,22 @@ public:
     // what labels must not cover, such as the points.
     void Block(const QRectF& rect);
 
-private:
+    // The same in two steps, for many rectangles whose edges repeat: the
+    // cells a rectangle that meets the area touches (columns and rows, first
+    // and last, clamped to the grid), and the marking of such cells.
     struct Cells {
         int left, top, right, bottom;
     };
     Cells CellsOf(const QRectF& rect) const;
+    void Block(const Cells& cells);
+
+private:
 
     QRectF area_;
     double cell_;
     int columns_ = 0;
     int rows_ = 0;
-    std::vector<bool> taken_;
+    std::vector<unsigned char> taken_;  // a byte a cell: quicker than bits
 };
 
 }  // namespace orvinel

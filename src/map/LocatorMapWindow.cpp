@@ -1,13 +1,16 @@
 #include "LocatorMapWindow.h"
 
+#include "BusyPointer.h"
 #include "MapCanvas.h"
 #include "util/Error.h"
 #include "util/Files.h"
+#include "util/Paths.h"
 
 #include <QAction>
 #include <QBuffer>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QToolButton>
@@ -100,16 +103,18 @@ void LocatorMapWindow::CreateControls()
     connect(canvas_, &MapCanvas::pointClicked, this,
             [this](int vertex) { RunReported(report_, [this, vertex] { ActivatePoint(vertex); }); });
 
+    // The count goes below the map, where a narrow window still has room
+    // for it.
     auto* controls = new QHBoxLayout;
     controls->addWidget(projectionChooser_);
     controls->addWidget(fitButton);
     controls->addWidget(saveImageButton);
     controls->addStretch();
-    controls->addWidget(countLabel_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addLayout(controls);
     layout->addWidget(canvas_, 1);
+    layout->addWidget(countLabel_);
 }
 
 void LocatorMapWindow::VerticesChanged()
@@ -121,6 +126,9 @@ void LocatorMapWindow::VerticesChanged()
 
 void LocatorMapWindow::Rebuild()
 {
+    // Over a large dump the build and the first drawing of the points take
+    // a moment: both happen here, under the busy pointer.
+    const BusyPointer busy;
     rebuildTimer_.stop();
     const bool hadPoints = map_.DrawnCount() > 0;
     map_ = BuildLocatorMap(vertices_);
@@ -134,6 +142,8 @@ void LocatorMapWindow::Rebuild()
     }
     canvas_->SetMap(&map_);
     ShowCount();
+    if (isVisible())
+        canvas_->PreparePaint();
 }
 
 void LocatorMapWindow::ShowCount()
@@ -217,6 +227,10 @@ void LocatorMapWindow::Fit()
 
 void LocatorMapWindow::SaveImage()
 {
+    if (const std::string namedAfter = pictureNamedAfter_ ? pictureNamedAfter_() : std::string(); !namedAfter.empty()) {
+        imageChooser_.SetInitialDir(ExtractFilePath(namedAfter));
+        imageChooser_.SetFileName(ChangeFileExt(ExtractFileName(namedAfter), ".png"));
+    }
     const auto fileName = imageChooser_.Execute();
     if (!fileName)
         return;
@@ -239,9 +253,41 @@ void LocatorMapWindow::ActivatePoint(int vertex)
     emit locatorActivated(vertex, point.headerLine, point.coordinateLine);
 }
 
+void LocatorMapWindow::CloseToParent()
+{
+    const bool active = isActiveWindow();
+    close();
+    if (active && parentWidget())
+        parentWidget()->window()->activateWindow();
+}
+
+// Escape is claimed before any shortcut sees it, the parent's included, and
+// closes the map.
+bool LocatorMapWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void LocatorMapWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        CloseToParent();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void LocatorMapWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    canvas_->setFocus(Qt::ActiveWindowFocusReason);
     if (stale_)
         RunReported(report_, [this] { Rebuild(); });
 }

@@ -8,6 +8,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
+#include <string>
+
 class QAction;
 class QComboBox;
 class QLabel;
@@ -17,8 +20,12 @@ namespace orvinel {
 class MapCanvas;
 
 // "Locator map": a non-modal tool window above its parent that shows every
-// locator of the vertex view as a numbered point. Closing it only hides it,
-// so it keeps its view while the program runs.
+// locator of the vertex view as a numbered point. Closing it (Escape) only
+// hides it, so it keeps its view while the program runs, and gives the keys
+// back to its parent. It opens with the keys on the map, where + and - zoom,
+// the arrows pan and Home fits. While it is active, the parent's window
+// shortcuts work too (Qt keeps them working for a tool window), all but
+// Escape, which is the map's.
 class LocatorMapWindow : public QWidget {
     Q_OBJECT
 
@@ -54,6 +61,10 @@ public:
     // Commands of the window's buttons.
     void Fit();
     void SaveImage();
+    // What "Save image..." proposes: a file whose folder and name the
+    // picture takes, with ".png" for its extension (the dump's, or one beside
+    // it with its name); nothing is proposed while it gives an empty name.
+    void SetPictureNamedAfter(std::function<std::string()> fileName) { pictureNamedAfter_ = std::move(fileName); }
 
 signals:
     // A click on the point of vertex; the lines are 0-based indexes into the
@@ -61,6 +72,8 @@ signals:
     void locatorActivated(int vertex, int headerLine, int coordinateLine);
 
 protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -68,10 +81,12 @@ private:
     void CreateControls();
     void ShowCount();
     void ActivatePoint(int vertex);
+    void CloseToParent();
 
     const TextView& vertices_;
     FileChooser& imageChooser_;
     ErrorReport& report_;
+    std::function<std::string()> pictureNamedAfter_;
     LocatorMap map_;
     bool stale_ = true;
     bool projectionChosen_ = false;

@@ -1,10 +1,12 @@
 #include "MapCanvas.h"
 
+#include "BusyPointer.h"
 #include "MapPainter.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace orvinel {
 
@@ -25,6 +28,12 @@ constexpr double kMinZoom = 1e-3;
 constexpr double kMaxZoom = 1e6;
 // Scale factor per wheel notch of 120 units.
 constexpr double kNotchZoom = 1.25;
+// Scale factor per press of + or -, and the part of the plot an arrow key
+// moves the view by.
+constexpr double kKeyZoom = 1.25;
+constexpr double kKeyPan = 0.1;
+// Drawing this many points takes long enough to show the busy pointer.
+constexpr int kBusyPoints = 200'000;
 
 const LocatorMap& EmptyMap()
 {
@@ -39,13 +48,17 @@ MapCanvas::MapCanvas(QWidget* parent) : QWidget(parent)
     setMouseTracking(false);
     setCursor(Qt::OpenHandCursor);
     setMinimumSize(200, 150);
+    // The keys zoom and pan: the canvas takes the focus on a click and Tab.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void MapCanvas::SetMap(const LocatorMap* map)
 {
     map_ = map;
+    layer_.Invalidate();
     if (fitted_)
         view_ = FittedView();
+    BringMarkIntoView();
     update();
 }
 
@@ -84,6 +97,34 @@ void MapCanvas::MarkVertex(int vertex)
     if (vertex == marked_)
         return;
     marked_ = vertex;
+    BringMarkIntoView();
+    update();
+}
+
+void MapCanvas::BringMarkIntoView()
+{
+    if (!map_ || !isVisible())
+        return;
+    const QRectF plot = PlotArea();
+    const auto at = VertexPosition(*map_, projection_, view_, plot, marked_);
+    if (!at || plot.contains(*at))
+        return;
+    PanBy(plot.center() - *at);
+}
+
+void MapCanvas::ZoomAround(QPointF anchor, double factor)
+{
+    const double fit = FittedView().scale;
+    const double scale = std::clamp(view_.scale * factor, fit * kMinZoom, fit * kMaxZoom);
+    view_ = ZoomedView(view_, PlotArea(), anchor, scale);
+    fitted_ = false;
+    update();
+}
+
+void MapCanvas::PanBy(QPointF delta)
+{
+    view_ = PannedView(view_, delta);
+    fitted_ = false;
     update();
 }
 
@@ -91,6 +132,12 @@ void MapCanvas::Render(QPainter& painter) const
 {
     painter.setFont(font());
     PaintLocatorMap(painter, QRectF(rect()), map_ ? *map_ : EmptyMap(), projection_, view_, marked_);
+}
+
+void MapCanvas::PreparePaint()
+{
+    if (map_ && map_->DrawnCount() > 0)
+        layer_.Update(*map_, projection_, view_, PlotArea(), devicePixelRatioF(), font(), marked_);
 }
 
 bool MapCanvas::event(QEvent* event)
@@ -118,8 +165,13 @@ void MapCanvas::ShowTip(const QPoint& pos, const QPoint& globalPos)
 void MapCanvas::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    painter.setFont(font());
     try {
-        Render(painter);
+        std::optional<BusyPointer> busy;
+        if (map_ && map_->DrawnCount() >= kBusyPoints &&
+            !layer_.HasPointsFor(projection_, view_, PlotArea(), devicePixelRatioF(), font()))
+            busy.emplace();
+        PaintLocatorMap(painter, QRectF(rect()), map_ ? *map_ : EmptyMap(), projection_, view_, marked_, layer_);
     } catch (const std::exception&) {
         // Only memory can run out here; the next paint tries again.
         painter.fillRect(rect(), Qt::white);
@@ -140,13 +192,56 @@ void MapCanvas::wheelEvent(QWheelEvent* event)
         event->ignore();
         return;
     }
-    const double fit = FittedView().scale;
-    const double scale =
-        std::clamp(view_.scale * std::pow(kNotchZoom, delta / 120.0), fit * kMinZoom, fit * kMaxZoom);
-    view_ = ZoomedView(view_, PlotArea(), event->position(), scale);
-    fitted_ = false;
-    update();
+    ZoomAround(event->position(), std::pow(kNotchZoom, delta / 120.0));
     event->accept();
+}
+
+void MapCanvas::keyPressEvent(QKeyEvent* event)
+{
+    // Shift may be needed for + or -; a key with any other modifier is a
+    // command of the window's.
+    const bool plain = !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
+    if (!plain || !map_ || map_->DrawnCount() == 0) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const QRectF plot = PlotArea();
+    const double across = plot.width() * kKeyPan;
+    const double up = plot.height() * kKeyPan;
+    switch (event->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:  // + without Shift on many keyboards
+        ZoomAround(plot.center(), kKeyZoom);
+        break;
+    case Qt::Key_Minus:
+    case Qt::Key_Underscore:
+        ZoomAround(plot.center(), 1 / kKeyZoom);
+        break;
+    // An arrow shows more of the map on its side: the points move the
+    // other way.
+    case Qt::Key_Left:
+        PanBy({across, 0});
+        break;
+    case Qt::Key_Right:
+        PanBy({-across, 0});
+        break;
+    case Qt::Key_Up:
+        PanBy({0, up});
+        break;
+    case Qt::Key_Down:
+        PanBy({0, -up});
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void MapCanvas::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    BringMarkIntoView();
 }
 
 void MapCanvas::mousePressEvent(QMouseEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LocatorMap.h"
+#include "MapPainter.h"
 
 #include <QPoint>
 #include <QString>
@@ -11,9 +12,10 @@
 namespace orvinel {
 
 // The drawing area of the locator map: paints a LocatorMap, zooms with the
-// wheel around the pointer, pans by dragging and reports a click on a point.
-// Until the user zooms or pans, the view follows the map and the widget's
-// size so that every point stays in sight.
+// wheel around the pointer and with + and - around its centre, pans by
+// dragging and with the arrow keys, and reports a click on a point. Until
+// the user zooms or pans, the view follows the map and the widget's size so
+// that every point stays in sight.
 class MapCanvas : public QWidget {
     Q_OBJECT
 
@@ -30,12 +32,17 @@ public:
     QRectF PlotArea() const;
     // The point under pos (canvas coordinates), or -1.
     int VertexAt(QPointF pos) const;
+    // Rings the point of vertex (-1: none); a point outside the plot is
+    // brought into its middle, at the same zoom.
     void MarkVertex(int vertex);
     int MarkedVertex() const { return marked_; }
     // The tooltip text of a vertex.
     void SetHoverText(std::function<QString(int vertex)> hoverText) { hoverText_ = std::move(hoverText); }
     // Draws what the canvas shows onto any painter, in canvas coordinates.
     void Render(QPainter& painter) const;
+    // Draws the points of the current view now rather than at the next
+    // paint, so that the work happens while the caller shows it is busy.
+    void PreparePaint();
 
 signals:
     void pointClicked(int vertex);
@@ -45,15 +52,23 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     MapView FittedView() const;
+    // The view at factor times the zoom around anchor, within the limits.
+    void ZoomAround(QPointF anchor, double factor);
+    void PanBy(QPointF delta);
+    // Centres the marked point when it lies outside the plot.
+    void BringMarkIntoView();
     void ShowTip(const QPoint& pos, const QPoint& globalPos);
 
     const LocatorMap* map_ = nullptr;
+    PointLayer layer_;  // what the last paint drew
     Projection projection_ = Projection::XY;
     MapView view_;
     bool fitted_ = true;

@@ -2,16 +2,55 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace orvinel {
 
 namespace {
 // Lines named in a warning; more are left to stepping through them.
 constexpr std::size_t kLinesNamed = 3;
+
+// The common spelling of a coordinate, "-12.500000": a sign, then at most 19
+// digits with a point among them. Its value is the integer of the digits
+// divided by a power of ten; when the integer is at most 2^53 and the power
+// at most 10^22 both are exact doubles, and so the quotient is the value
+// correctly rounded, as from_chars gives it, at a fraction of the cost.
+// Nothing for any other spelling.
+std::optional<double> ParseSimpleDecimal(std::string_view text)
+{
+    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    const bool negative = at != end && *at == '-';
+    at += negative ? 1 : 0;
+    // The digits before and after the point; more than 19 wrap around, but
+    // are refused below.
+    std::uint64_t digits = 0;
+    const auto readDigits = [&] {
+        const char* const from = at;
+        for (; at != end && static_cast<unsigned char>(*at - '0') < 10; ++at)
+            digits = digits * 10 + static_cast<std::uint64_t>(*at - '0');
+        return static_cast<int>(at - from);
+    };
+    const int whole = readDigits();
+    int decimals = 0;
+    if (at != end && *at == '.') {
+        ++at;
+        decimals = readDigits();
+    }
+    const int count = whole + decimals;
+    if (at != end || count == 0 || count > 19 || digits > (std::uint64_t{1} << 53) || decimals > 22)
+        return std::nullopt;
+    const double value = static_cast<double>(digits) / kPowersOfTen[decimals];
+    return negative ? -value : value;
+}
 }  // namespace
 
 std::optional<double> ParseCoordinate(std::string_view text)
 {
+    if (const auto simple = ParseSimpleDecimal(text))
+        return simple;
     double value = 0;
     const char* last = text.data() + text.size();
     const auto [end, ec] = std::from_chars(text.data(), last, value);

@@ -406,7 +406,8 @@ TEST_F(MainFormEditingTest, StaleCodeAndTheScansFindingsAreShown)
 
 
 // A click on a point of the locator map shows that locator in the vertex
-// view and its first assignment in the code view.
+// view and its first assignment in the code view, each line marked and the
+// caret at its start, with nothing selected.
 TEST_F(MainFormEditingTest, AClickOnTheMapMovesBothViewsToTheLocator)
 {
     StartWithCode();
@@ -426,13 +427,15 @@ TEST_F(MainFormEditingTest, AClickOnTheMapMovesBothViewsToTheLocator)
     const std::vector<Locator> locators = ScanLocators(Documents().m4vertex);
     const int coordinateLine = locators[vertex].coordinateLine;
     EXPECT_EQ(Editor("m4vertex").CaretLine(), coordinateLine);
-    const auto [from, to] = Editor("m4vertex").Selection();
+    const auto [from, to] = Editor("m4vertex").MarkedSpan();
     EXPECT_EQ(Documents().m4vertex.Text().substr(from, to - from), Documents().m4vertex.Line(coordinateLine));
+    EXPECT_EQ(Editor("m4vertex").Selection(), std::make_pair(from, from));
     const int assignment = FirstAssignmentLine(Documents().m4Code, vertex);
     EXPECT_EQ(Documents().m4Code.Line(assignment).substr(0, 25), "\tGunboatx_walk_verts[6] =");
     EXPECT_EQ(Editor("m4Code").CaretLine(), assignment);
-    const auto [codeFrom, codeTo] = Editor("m4Code").Selection();
+    const auto [codeFrom, codeTo] = Editor("m4Code").MarkedSpan();
     EXPECT_EQ(Documents().m4Code.Text().substr(codeFrom, codeTo - codeFrom), Documents().m4Code.Line(assignment));
+    EXPECT_EQ(Editor("m4Code").Selection(), std::make_pair(codeFrom, codeFrom));
     EXPECT_EQ(map->MarkedVertex(), vertex);
     EXPECT_TRUE(report->messages.empty());
 }

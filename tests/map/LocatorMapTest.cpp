@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <set>
@@ -36,6 +37,53 @@ TEST(BuildLocatorMap, KeepsTheScansNumbersAndCountsWhatIsNotDrawn)
     MemoryTextView code;
     WriteWalkCode(vertices, code);
     EXPECT_EQ(code.LineView(FirstAssignmentLine(code, 3)), "\tGunboatx_walk_verts[9] = -1");
+}
+
+// Two maps hold the same locators at the same lines and places.
+void ExpectSameMap(const LocatorMap& map, const LocatorMap& expected, const std::string& label)
+{
+    ASSERT_EQ(map.LocatorCount(), expected.LocatorCount()) << label;
+    for (int k = 0; k < map.LocatorCount(); ++k) {
+        const MapPoint& p = map.points[k];
+        const MapPoint& e = expected.points[k];
+        EXPECT_EQ(p.headerLine, e.headerLine) << label << " vertex " << k;
+        EXPECT_EQ(p.coordinateLine, e.coordinateLine) << label << " vertex " << k;
+        EXPECT_EQ(p.Drawn(), e.Drawn()) << label << " vertex " << k;
+        if (p.Drawn()) {
+            EXPECT_EQ(p.position, e.position) << label << " vertex " << k;
+        }
+    }
+    EXPECT_EQ(map.notDrawn, expected.notDrawn) << label;
+    EXPECT_EQ(map.low, expected.low) << label;
+    EXPECT_EQ(map.high, expected.high) << label;
+}
+
+// A large text is scanned in pieces cut at header lines, side by side; the
+// map is that of one scan of the whole text wherever the cuts fall: next to
+// a header that takes over, one on a coordinate line, a last line without
+// a break, a header with no coordinate line.
+TEST(BuildLocatorMap, InPiecesItIsTheMapOfOneScan)
+{
+    const std::string h(kLocatorHeader);
+    const std::string locators = "title\r\n" + h + " a\r\n1\r\n2\r\n3\r\n1,2,3\r\n" +
+                                 h + "\r\n" + h + " takes over\r\nx\r\ny\r\nz\r\n4,5,6\r\n" +
+                                 h + "\r\n\r\n\r\n\r\n" + h + " on the coordinate line\r\n\r\n\r\n\r\n7, 8, -9\r\n" +
+                                 "between\r\n" + h + "\r\n\r\n\r\n\r\nbad, 1, 2\r\n" +
+                                 h + "\r\n1\r\n2\r\n3\r\n-1e3,0,5";
+    const std::string texts[] = {locators, locators + "\r\n" + h + "\r\nshort\r\n", h + "\r\n", "no header\r\n", ""};
+    MemoryTextView view;
+    view.LoadFromBytes(locators);
+    ASSERT_EQ(BuildLocatorMap(ScanLocators(view)).LocatorCount(), 5);
+    ASSERT_EQ(BuildLocatorMap(ScanLocators(view)).notDrawn, 1);
+    for (const std::string& text : texts) {
+        view.LoadFromBytes(text);
+        const LocatorMap whole = BuildLocatorMap(ScanLocators(view));
+        ExpectSameMap(BuildLocatorMap(view), whole, "view");
+        for (std::size_t pieceBytes = 1; pieceBytes <= text.size() + 1; ++pieceBytes)
+            for (const int workers : {1, 3})
+                ExpectSameMap(BuildLocatorMap(view.View(), pieceBytes, workers), whole,
+                              std::to_string(pieceBytes) + " bytes, " + std::to_string(workers) + " workers");
+    }
 }
 
 TEST(BuildLocatorMap, CountText)
@@ -216,6 +264,52 @@ TEST(AxisTicks, RoundValuesWithDistinctTexts)
     for (const auto& [low, high] : std::vector<std::pair<double, double>>{
              {1, 1}, {2, 1}, {-1.7e308, 1.7e308}, {0, std::numeric_limits<double>::quiet_NaN()}})
         EXPECT_TRUE(AxisTicks(low, high, 5).empty()) << low << " " << high;
+}
+
+// The sets of ticks whose texts keep the gap between them, the most ticks
+// first, and with every other text left out only where fewer than three
+// fit otherwise; fewer pixels or longer texts give fewer, never two whose
+// texts meet; the last set has one tick or none.
+TEST(SpacedTicks, SetsWhoseTextsKeepApartTheMostFirst)
+{
+    const auto sixPerCharacter = [](const std::string& text) { return 6.0 * static_cast<double>(text.size()); };
+    struct Case {
+        double low, high, length;
+        std::size_t least, most;  // values in the first set
+    };
+    const Case cases[] = {
+        {-35, 35, 230, 3, 7},  // the narrow map of the bench dump: -20, 0, 20 at least
+        {-35, 35, 600, 7, 15},
+        {0.0001, 0.0004, 230, 3, 4},
+        {123456.5, 123457.5, 230, 2, 3},
+        {-35, 35, 40, 1, 1},
+        {-43e30, 43e30, 243, 5, 5},
+        {-43e30, 43e30, 200, 3, 3},  // -4e+31, 0 and 4e+31 on five ticks
+        {-35, 35, 0, 0, 0},
+        {1, 1, 300, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const auto sets = SpacedTicks(c.low, c.high, c.length, sixPerCharacter, 16);
+        ASSERT_FALSE(sets.empty());
+        const auto values = std::count_if(sets.front().begin(), sets.front().end(),
+                                          [](const AxisTick& tick) { return !tick.text.empty(); });
+        EXPECT_GE(static_cast<std::size_t>(values), c.least) << c.low << " " << c.length;
+        EXPECT_LE(static_cast<std::size_t>(values), c.most) << c.low << " " << c.length;
+        EXPECT_LE(sets.back().size(), 1u) << c.low << " " << c.length;
+        for (std::size_t k = 0; k < sets.size(); ++k) {
+            // Neighbouring texts keep apart; a tick without one stands between two with one.
+            std::vector<AxisTick> labelled;
+            for (const AxisTick& tick : sets[k])
+                if (!tick.text.empty())
+                    labelled.push_back(tick);
+            EXPECT_GE(2 * labelled.size() + 1, sets[k].size()) << c.low << " " << c.length;
+            for (std::size_t i = 1; i < labelled.size(); ++i) {
+                const double apart = (labelled[i].value - labelled[i - 1].value) / (c.high - c.low) * c.length;
+                EXPECT_GE(apart, std::max(sixPerCharacter(labelled[i].text), sixPerCharacter(labelled[i - 1].text)) + 16)
+                    << c.low << " " << c.length << " " << labelled[i].text;
+            }
+        }
+    }
 }
 
 TEST(LabelSpace, RefusesOverlapsAndLabelsOutsideTheArea)

@@ -1,4 +1,5 @@
 #include "map/LocatorMapWindow.h"
+#include "map/MapCanvas.h"
 
 #include "MapDump.h"
 #include "TestSupport.h"
@@ -11,6 +12,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -18,6 +20,7 @@
 #include <QWheelEvent>
 
 #include <array>
+#include <stdexcept>
 
 namespace orvinel {
 namespace {
@@ -135,6 +138,41 @@ TEST_F(LocatorMapWindowTest, PicturesThePointsWhereTheyAreAndRingsTheMarkedOne)
     EXPECT_FALSE(reddish(ExpectedPosition(1) - QPointF(6.5, 0)));
 }
 
+// The canvas keeps what it drew; after marks, another projection, a zoom, a
+// new dump and a new size it still shows what a fresh paint of the same
+// view shows.
+TEST_F(LocatorMapWindowTest, ARepaintShowsWhatAFreshPaintShows)
+{
+    auto* mapCanvas = qobject_cast<MapCanvas*>(canvas);
+    ASSERT_NE(mapCanvas, nullptr);
+    const auto expectFresh = [&](const char* step) {
+        const QImage shown = canvas->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QImage fresh(shown.size(), QImage::Format_ARGB32_Premultiplied);
+        fresh.setDevicePixelRatio(shown.devicePixelRatio());
+        QPainter painter(&fresh);
+        mapCanvas->Render(painter);
+        painter.end();
+        EXPECT_TRUE(shown == fresh) << step;
+    };
+    expectFresh("shown");
+    window->MarkVertex(1);
+    expectFresh("marked");
+    window->MarkVertex(4);
+    expectFresh("marked another");
+    window->SetProjection(Projection::ZY);
+    expectFresh("projection");
+    const QPointF at = ExpectedPosition(1);
+    QWheelEvent wheel(at, canvas->mapToGlobal(at), {}, {0, 120}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(canvas, &wheel);
+    expectFresh("zoomed");
+    Load({"1, 1, 1", "7, -3, 2", "2, 5, 9"});
+    expectFresh("new dump");
+    window->resize(window->size() + QSize(40, -30));
+    QApplication::processEvents();
+    expectFresh("resized");
+}
+
 TEST_F(LocatorMapWindowTest, HoverShowsTheDumpsSpellingAndTheHeadersLineNumber)
 {
     const QString expected = "Vertex 2\nx = -4.5\ny = 1e-3\nz = 20\nHeader on line " +
@@ -185,6 +223,166 @@ TEST_F(LocatorMapWindowTest, WheelZoomsAroundThePointerDragPansAndHomeFits)
     EXPECT_EQ(window->CurrentView().scale, fitted.scale);
     EXPECT_EQ(window->CurrentView().centerH, fitted.centerH);
     EXPECT_EQ(window->CurrentView().centerV, fitted.centerV);
+}
+
+// The map opens with the keys on its canvas: + and - zoom around the middle
+// of the plot, an arrow shows a tenth more of the map on its side; with a
+// modifier other than Shift, or with nothing drawn, they leave the view.
+// Escape closes the window.
+TEST_F(LocatorMapWindowTest, KeysZoomAroundTheMiddlePanAndClose)
+{
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_EQ(QApplication::focusWidget(), canvas);
+    const QRectF plot = window->PlotArea();
+    // The world position at a point of the canvas.
+    const auto world = [&](QPointF at) {
+        const MapView view = window->CurrentView();
+        return QPointF(view.centerH + (at.x() - plot.center().x()) / view.scale,
+                       view.centerV - (at.y() - plot.center().y()) / view.scale);
+    };
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        double zoom;     // the scale's factor
+        QPointF moved;   // how far the points move on the canvas
+    };
+    const double across = plot.width() / 10;
+    const double up = plot.height() / 10;
+    const Step steps[] = {
+        {Qt::Key_Plus, Qt::ShiftModifier, 1.25, {}},
+        {Qt::Key_Equal, Qt::NoModifier, 1.25, {}},
+        {Qt::Key_Minus, Qt::KeypadModifier, 0.8, {}},
+        {Qt::Key_Plus, Qt::KeypadModifier, 1.25, {}},
+        {Qt::Key_Minus, Qt::NoModifier, 0.8, {}},
+        {Qt::Key_Left, Qt::NoModifier, 1, {across, 0}},
+        {Qt::Key_Right, Qt::NoModifier, 1, {-across, 0}},
+        {Qt::Key_Up, Qt::NoModifier, 1, {0, up}},
+        {Qt::Key_Down, Qt::NoModifier, 1, {0, -up}},
+        {Qt::Key_Plus, Qt::ControlModifier, 1, {}},
+        {Qt::Key_Left, Qt::AltModifier, 1, {}},
+    };
+    for (const Step& step : steps) {
+        const MapView before = window->CurrentView();
+        const QPointF middle = world(plot.center());
+        const QPointF at0 = ExpectedPosition(0);
+        QTest::keyClick(QApplication::focusWidget(), step.key, step.modifiers);
+        const std::string label = QKeySequence(step.key | step.modifiers).toString().toStdString();
+        EXPECT_NEAR(window->CurrentView().scale, before.scale * step.zoom, 1e-9 * before.scale) << label;
+        if (step.zoom != 1) {
+            EXPECT_NEAR(world(plot.center()).x(), middle.x(), 1e-9) << label;
+            EXPECT_NEAR(world(plot.center()).y(), middle.y(), 1e-9) << label;
+        } else {
+            EXPECT_NEAR(ExpectedPosition(0).x(), at0.x() + step.moved.x(), 1e-6) << label;
+            EXPECT_NEAR(ExpectedPosition(0).y(), at0.y() + step.moved.y(), 1e-6) << label;
+        }
+    }
+
+    Load({});
+    const MapView empty = window->CurrentView();
+    for (const Qt::Key key : {Qt::Key_Plus, Qt::Key_Minus, Qt::Key_Left, Qt::Key_Down})
+        QTest::keyClick(QApplication::focusWidget(), key);
+    EXPECT_EQ(window->CurrentView().scale, empty.scale);
+    EXPECT_EQ(window->CurrentView().centerH, empty.centerH);
+
+    // Escape, also on the projection box, and also with a shortcut of the
+    // window for Escape.
+    QAction escape;
+    escape.setShortcut(Qt::Key_Escape);
+    window->addAction(&escape);
+    QSignalSpy escaped(&escape, &QAction::triggered);
+    for (QWidget* focus : {canvas, static_cast<QWidget*>(window->findChild<QComboBox*>("projectionChooser"))}) {
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        focus->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(window->isVisible()) << focus->objectName().toStdString();
+    }
+    EXPECT_EQ(escaped.size(), 0);
+    EXPECT_TRUE(report.messages.empty());
+}
+
+// A point marked from the views that lies outside the plot is brought into
+// its middle at the same zoom, also when marked while the window was
+// hidden; one inside the plot, or one not drawn, leaves the view.
+TEST_F(LocatorMapWindowTest, AMarkedPointOutsideThePlotIsBroughtIntoView)
+{
+    const QPointF at0 = ExpectedPosition(0);
+    for (int notch = 0; notch < 10; ++notch) {
+        QWheelEvent wheel(at0, canvas->mapToGlobal(at0), {}, {0, 120}, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(canvas, &wheel);
+    }
+    const QRectF plot = window->PlotArea();
+    ASSERT_FALSE(plot.contains(ExpectedPosition(2)));
+    ASSERT_FALSE(plot.contains(ExpectedPosition(1)));
+    const double scale = window->CurrentView().scale;
+
+    window->MarkVertex(2);
+    EXPECT_EQ(window->CurrentView().scale, scale);
+    EXPECT_NEAR(ExpectedPosition(2).x(), plot.center().x(), 1e-6);
+    EXPECT_NEAR(ExpectedPosition(2).y(), plot.center().y(), 1e-6);
+
+    const MapView centred = window->CurrentView();
+    for (const int vertex : {-1, 2, kNotDrawn, -1}) {
+        window->MarkVertex(vertex);
+        EXPECT_EQ(window->CurrentView().centerH, centred.centerH) << vertex;
+        EXPECT_EQ(window->CurrentView().centerV, centred.centerV) << vertex;
+    }
+
+    window->hide();
+    window->MarkVertex(1);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_TRUE(plot.contains(ExpectedPosition(1)));
+    EXPECT_EQ(window->CurrentView().scale, scale);
+}
+
+// A vertex view that counts how often its text is read with the busy
+// pointer up, and that can fail to be read.
+class WatchedView final : public TextView {
+public:
+    std::string text;
+    bool fail = false;
+    mutable int reads = 0;
+    mutable int readsWhileBusy = 0;
+
+protected:
+    std::string_view StoredText() const override
+    {
+        ++reads;
+        const QCursor* cursor = QApplication::overrideCursor();
+        readsWhileBusy += cursor && cursor->shape() == Qt::WaitCursor ? 1 : 0;
+        if (fail)
+            throw std::runtime_error("unreadable");
+        return text;
+    }
+    void StoreReplace(std::string_view t) override { text.assign(t); }
+    void StoreAppend(std::string_view t) override { text.append(t); }
+};
+
+// The map is built under the busy pointer, which is gone afterwards, also
+// when the build fails.
+TEST_F(LocatorMapWindowTest, TheBuildShowsTheBusyPointerAndTakesItAwayWhateverHappens)
+{
+    WatchedView watched;
+    watched.LoadFromBytes(test::MapDump(kCoordinates));
+    LocatorMapWindow busy(watched, chooser, report, &mainWindow);
+    busy.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&busy));
+    watched.reads = watched.readsWhileBusy = 0;
+    busy.Rebuild();
+    EXPECT_GT(watched.reads, 0);
+    EXPECT_EQ(watched.readsWhileBusy, watched.reads);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(busy.Map().LocatorCount(), 5);
+
+    watched.fail = true;
+    EXPECT_THROW(busy.Rebuild(), std::runtime_error);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(busy.Map().LocatorCount(), 5);  // the map before stays
+    watched.fail = false;
 }
 
 TEST_F(LocatorMapWindowTest, ClosingAndOpeningAgainKeepsTheView)
@@ -288,6 +486,19 @@ TEST_F(LocatorMapWindowTest, SaveImageWritesAPngOfTheViewOrReportsWhyNot)
 
     save->trigger();  // cancelled: nothing written, nothing reported
     EXPECT_EQ(chooser.shown, 2);
+    EXPECT_TRUE(report.messages.empty());
+    EXPECT_EQ(chooser.fileName, "");  // nothing to name it after
+
+    // Named after the dump, in its folder; the dump's other dots stay.
+    for (const auto& [dump, folder, name] : std::vector<std::array<std::string, 3>>{
+             {"/ships/frigate.atg", "/ships/", "frigate.png"},
+             {"/ships/v1.2/brig.mk2.atg", "/ships/v1.2/", "brig.mk2.png"},
+             {"/ships/sloop", "/ships/", "sloop.png"}}) {
+        window->SetPictureNamedAfter([dump] { return dump; });
+        save->trigger();
+        EXPECT_EQ(chooser.initialDir, folder) << dump;
+        EXPECT_EQ(chooser.fileName, name) << dump;
+    }
     EXPECT_TRUE(report.messages.empty());
 
     const std::string bad = dir.File("missing/map.png");

@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <optional>
+#include <random>
+#include <string>
 
 namespace orvinel {
 namespace {
@@ -25,6 +30,48 @@ TEST(ParseCoordinate, ReadsCLocaleNumbersOnly)
     for (const Case& c : cases)
         EXPECT_EQ(ParseCoordinate(c.text), c.value) << c.text;
     EXPECT_TRUE(std::signbit(*ParseCoordinate("-1e-400")));
+}
+
+// Plain decimals, the spelling of nearly every coordinate, are read by a
+// short way of their own; each gives the very double from_chars gives, down
+// to the sign of a zero, and any the short way cannot read exactly goes the
+// long way.
+TEST(ParseCoordinate, PlainDecimalsGiveFromCharsBitForBit)
+{
+    const auto fromChars = [](std::string_view text) -> std::optional<double> {
+        double value = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec != std::errc() || end != text.data() + text.size() || text.empty())
+            return std::nullopt;
+        return value;
+    };
+    const auto expectSame = [&](const std::string& text) {
+        const auto parsed = ParseCoordinate(text);
+        const auto expected = fromChars(text);
+        ASSERT_EQ(parsed.has_value(), expected.has_value()) << text;
+        if (parsed) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(*parsed), std::bit_cast<std::uint64_t>(*expected)) << text;
+        }
+    };
+    for (const char* text : {"9007199254740992", "9007199254740993", "-9007199254740993", "0.1", "-0.0", "-0", "5.",
+                             "-.5", ".", "-", "1..2", "1.2.3", "--1", "-+1", "1234567890123456789", "12345678901234567890",
+                             "0.0000000000000000000001", "0.00000000000000000000001", "0.30000000000000004",
+                             "179769313486231570000000000", "000000000000000000012.5", "1.7976931348623157"})
+        expectSame(text);
+    std::mt19937 random(20261215);
+    for (int i = 0; i < 200'000; ++i) {
+        std::string text = random() % 2 ? "-" : "";
+        const int digits = 1 + static_cast<int>(random() % 22);
+        const int point = static_cast<int>(random() % (digits + 2));  // past the end: none
+        for (int d = 0; d < digits; ++d) {
+            if (d == point)
+                text += '.';
+            text += static_cast<char>('0' + random() % 10);
+        }
+        if (point == digits)
+            text += '.';
+        expectSame(text);
+    }
 }
 
 std::string FindingsOf(const std::vector<std::string>& coordinateLines)
