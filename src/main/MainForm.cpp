@@ -150,6 +150,8 @@ TMainForm::~TMainForm()
     // The log view's change handler refers to the workspace, which goes first.
     m4Log.SetOnChange({});
     m4vertex.SetOnChange({});
+    // The find bar, a child widget, outlives the views it marks.
+    findBar_->SetTarget(nullptr);
 }
 
 void TMainForm::CreateActions()
