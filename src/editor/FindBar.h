@@ -5,11 +5,17 @@
 
 #include <QWidget>
 
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
 class QCheckBox;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 class QToolButton;
 
 namespace orvinel {
@@ -23,18 +29,30 @@ namespace orvinel {
 //
 // Escape anywhere in the bar closes it; Enter in the find field finds the next
 // match (with Shift the previous one), Enter in the replace field replaces.
+//
+// While the bar is open, every match on the target's screen is marked as the
+// text to find is typed, and a label beside the field says how many matches
+// the whole text holds ("3 of 17" when the selection is one of them); the
+// field turns light red when there is none. Marking searches the lines on
+// screen and a screen's worth above and below, again when the view leaves
+// them or the text changes. Counting goes through the text in pieces of a
+// quarter megabyte, a few milliseconds of work at a time between the window's
+// other events; after an edit it starts again once the typing has paused. A
+// message goes when the target's text next changes, other than by the bar.
 class FindBar : public QWidget {
     Q_OBJECT
 public:
     explicit FindBar(ErrorReport& report, QWidget* parent = nullptr);
 
     // Shows the bar on target with the focus in the find field, which takes
-    // the target's selection when that is a part of one line. The replace
-    // field and its buttons are shown for replacing only.
+    // the target's selection when that is a part of one line, or with no
+    // selection the word the caret is in or at the end of. The replace field
+    // and its buttons are shown for replacing only.
     void OpenForFind(SearchTarget* target);
     void OpenForReplace(SearchTarget* target);
-    // What the bar searches from now on; nullptr for nothing.
-    void SetTarget(SearchTarget* target) { target_ = target; }
+    // What the bar searches from now on; nullptr for nothing. The marks move
+    // there from the target before.
+    void SetTarget(SearchTarget* target);
     bool IsReplacing() const;
 
     // Selects the next or previous match, going on from the other end of the
@@ -44,7 +62,8 @@ public:
     // Replaces the selection when it is a match and selects the next one;
     // otherwise selects the next match only.
     void Replace();
-    // Replaces every match as one change of the target and says how many.
+    // Replaces every match as one change of the target and says how many,
+    // with the wait cursor shown meanwhile.
     void ReplaceAll();
     // Hides the bar; closed() tells the owner to give the focus back.
     void Close();
@@ -66,6 +85,34 @@ private:
     void SelectFound(const std::optional<FoundMatch>& found, bool forward);
     void ShowMessage(const QString& text);
 
+    // Marking and counting the matches of what the find field holds.
+    using Range = std::pair<std::size_t, std::size_t>;
+    // The cumulative count at the end of each piece counted so far.
+    struct Tally {
+        std::vector<std::pair<std::size_t, std::size_t>> pieces;  // (end, matches up to there)
+        bool done = false;
+        bool failed = false;  // a regular expression that matches empty text
+    };
+    void Follow();
+    void Unfollow();
+    void OnPatternChanged();
+    void OnTargetChanged(SearchTarget::Change change);
+    void Rebuild();
+    template <class Fn>
+    void ChangeTarget(Fn&& change);
+    void RefreshMarks(bool force);
+    std::vector<Range> MatchesIn(Range window) const;
+    void RestartTally(bool now);
+    void CountSlice();
+    std::size_t CountIn(std::size_t from, std::size_t to) const;
+    std::size_t PieceEnd(std::size_t from) const;
+    std::size_t LineStart(std::size_t at) const;
+    std::size_t LineEnd(std::size_t at) const;
+    std::optional<std::size_t> MatchNumber(Range selection) const;
+    void QueueCountUpdate();
+    void UpdateCount();
+    void SetNoMatch(bool noMatch);
+
     ErrorReport& report_;
     SearchTarget* target_ = nullptr;
 
@@ -82,6 +129,17 @@ private:
     QLineEdit* replaceField_;
     QPushButton* replaceButton_;
     QPushButton* replaceAllButton_;
+    QLabel* countLabel_;
+
+    std::unique_ptr<TextSearch> live_;  // none for an empty or unusable pattern
+    bool liveRegular_ = false;
+    bool following_ = false;  // the target reports its changes to the bar
+    bool ownChange_ = false;  // the bar is changing the target's text
+    bool countQueued_ = false;
+    bool noMatch_ = false;
+    std::optional<Range> marked_;  // the part whose matches are marked
+    Tally tally_;
+    QTimer* tallyTimer_;
 };
 
 }  // namespace orvinel

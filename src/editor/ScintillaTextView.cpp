@@ -503,6 +503,7 @@ void ScintillaTextView::Select(std::size_t from, std::size_t to)
     const long line = e.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, static_cast<unsigned long>(from));
     e.SendScintilla(QsciScintillaBase::SCI_ENSUREVISIBLE, static_cast<unsigned long>(line));
     e.SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(from), Long(to));
+    PlaceAwayFromEdges(line);
     e.SendScintilla(QsciScintillaBase::SCI_SCROLLCARET);
 }
 
@@ -865,6 +866,141 @@ std::pair<std::size_t, std::size_t> ScintillaTextView::MarkedSpan() const
     if (length == 0 || start >= length)
         return {0, 0};
     return {static_cast<std::size_t>(start), static_cast<std::size_t>(end(start))};
+}
+
+// A line found by a search goes a third of the way down the view, as
+// GoToLine places its line, unless it already stands clear of the view's top
+// and bottom rows: the editor, scrolling only as far as needed, would leave a
+// match found below the view on its last row.
+void ScintillaTextView::PlaceAwayFromEdges(long line)
+{
+    ScintillaEditor& e = *editor_;
+    const long row = e.SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, static_cast<unsigned long>(line));
+    const long first = e.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+    const long rows = e.SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN);
+    const long edge = std::min(rows / 3, std::max(1L, rows / 6));
+    if (row >= first + edge && row < first + rows - edge)
+        return;
+    e.SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(std::max(0L, row - rows / 3)));
+}
+
+std::string_view ScintillaTextView::BytesIn(std::size_t from, std::size_t to) const
+{
+    static_assert(sizeof(long) >= sizeof(const char*), "the editor hands out pointers as long");
+    if (!editor_)
+        return {};
+    to = std::min(to, static_cast<std::size_t>(editor_->SendScintilla(QsciScintillaBase::SCI_GETLENGTH)));
+    if (from >= to)
+        return {};
+    const long bytes =
+        editor_->SendScintilla(QsciScintillaBase::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), Long(to - from));
+    return {reinterpret_cast<const char*>(bytes), to - from};
+}
+
+std::pair<std::size_t, std::size_t> ScintillaTextView::ShownRange(int screens) const
+{
+    if (!editor_)
+        return {0, 0};
+    ScintillaEditor& e = *editor_;
+    const long rows = std::max(1L, e.SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN));
+    const long first = e.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+    const long lines = e.SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT);
+    // Rows are lines as shown, several to a line where lines wrap.
+    const auto lineOfRow = [&](long row) {
+        return std::clamp(e.SendScintilla(QsciScintillaBase::SCI_DOCLINEFROMVISIBLE,
+                                          static_cast<unsigned long>(std::max(0L, row))),
+                          0L, lines - 1);
+    };
+    const long firstLine = lineOfRow(first - screens * rows);
+    // The row below the last whole one may show in part.
+    const long lastLine = lineOfRow(first + (screens + 1) * rows);
+    const long from = e.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(firstLine));
+    const long to = e.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(lastLine + 1));
+    return {static_cast<std::size_t>(from),
+            static_cast<std::size_t>(to < 0 ? e.SendScintilla(QsciScintillaBase::SCI_GETLENGTH) : to)};
+}
+
+// The indicator is made on first use: light boxes under the text, one to a
+// match (neighbouring matches take turns at two values, so that each keeps a
+// box of its own), drawn over by the selection.
+int ScintillaTextView::MatchIndicator()
+{
+    if (matchIndicator_ >= 0)
+        return matchIndicator_;
+    ScintillaEditor& e = *editor_;
+    matchIndicator_ = e.indicatorDefine(QsciScintilla::StraightBoxIndicator);
+    const auto indicator = static_cast<unsigned long>(matchIndicator_);
+    e.setIndicatorForegroundColor(QColor(255, 170, 0), matchIndicator_);
+    e.setIndicatorDrawUnder(true, matchIndicator_);
+    e.SendScintilla(QsciScintillaBase::SCI_INDICSETALPHA, indicator, 70L);
+    e.SendScintilla(QsciScintillaBase::SCI_INDICSETOUTLINEALPHA, indicator, 150L);
+    return matchIndicator_;
+}
+
+void ScintillaTextView::MarkMatches(const std::vector<std::pair<std::size_t, std::size_t>>& matches)
+{
+    if (!editor_ || (matchIndicator_ < 0 && matches.empty()))
+        return;
+    ScintillaEditor& e = *editor_;
+    const auto indicator = static_cast<unsigned long>(MatchIndicator());
+    // The marks there already, run by run. A keystroke that moves no match
+    // leaves them as they are, and nothing is drawn again for them.
+    std::vector<std::pair<std::size_t, std::size_t>> present;
+    const long length = e.SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+    for (long at = 0; at < length;) {
+        const long end = e.SendScintilla(QsciScintillaBase::SCI_INDICATOREND, indicator, at);
+        if (end <= at)
+            break;
+        if (e.SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, indicator, at) != 0)
+            present.emplace_back(static_cast<std::size_t>(at), static_cast<std::size_t>(end));
+        at = end;
+    }
+    if (present == matches)
+        return;
+    e.SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, indicator);
+    if (!present.empty())
+        e.SendScintilla(QsciScintillaBase::SCI_INDICATORCLEARRANGE, static_cast<unsigned long>(present.front().first),
+                        Long(present.back().second - present.front().first));
+    long value = 1;
+    for (const auto& [from, to] : matches) {
+        e.SendScintilla(QsciScintillaBase::SCI_SETINDICATORVALUE, static_cast<unsigned long>(value));
+        e.SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE, static_cast<unsigned long>(from), Long(to - from));
+        value = 3 - value;
+    }
+}
+
+void ScintillaTextView::SetOnSearchChange(std::function<void(Change)> changed)
+{
+    onSearchChange_ = std::move(changed);
+    if (searchWatched_ || !editor_)
+        return;
+    searchWatched_ = true;
+    const auto report = [this](Change change) {
+        if (onSearchChange_)
+            onSearchChange_(change);
+    };
+    QObject::connect(this, &ScintillaTextView::historyChanged, this, [report] { report(Change::Text); });
+    QObject::connect(editor_, &QsciScintillaBase::SCN_UPDATEUI, this, [report](int updated) {
+        if (updated & (QsciScintillaBase::SC_UPDATE_V_SCROLL | QsciScintillaBase::SC_UPDATE_SELECTION))
+            report(Change::Shown);
+    });
+    QObject::connect(editor_, &QsciScintillaBase::SCN_ZOOM, this, [report] { report(Change::Shown); });
+    editor_->viewport()->installEventFilter(this);
+}
+
+// A resize reaches this filter before the editor, which has yet to count the
+// rows it can show: it is reported once the editor has seen it.
+bool ScintillaTextView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && editor_ && watched == editor_->viewport())
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (onSearchChange_)
+                    onSearchChange_(Change::Shown);
+            },
+            Qt::QueuedConnection);
+    return QObject::eventFilter(watched, event);
 }
 
 }  // namespace orvinel

@@ -182,6 +182,17 @@ public:
     void ReplaceSelection(std::string_view text) override;
     void ReplaceAll(std::string text) override { TextView::ReplaceAll(std::move(text)); }
 
+    // What a find bar shows of its matches. The bytes come from the editor's
+    // buffer as they lie, moving its gap only when it falls inside them, so
+    // a keystroke after them does not move megabytes. Matches are marked by
+    // an indicator of their own, boxes under the text; a change is reported
+    // after each change the window hears of (historyChanged), and after the
+    // view scrolled, was resized or zoomed, or its selection moved.
+    std::string_view BytesIn(std::size_t from, std::size_t to) const override;
+    std::pair<std::size_t, std::size_t> ShownRange(int screens) const override;
+    void MarkMatches(const std::vector<std::pair<std::size_t, std::size_t>>& matches) override;
+    void SetOnSearchChange(std::function<void(Change)> changed) override;
+
 signals:
     void caretLineChanged(int line);
     // The caret moved: its line and its character in the line, from 0.
@@ -219,6 +230,9 @@ private:
     void StyleFarEnds(int position);
     void UpdateCaretBlink();
     void UseNewDocument(int options);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    int MatchIndicator();
+    void PlaceAwayFromEdges(long line);
 
     QPointer<ScintillaEditor> editor_;
     UndoPolicy undo_;
@@ -241,6 +255,11 @@ private:
     bool editable_ = true;
     bool changePending_ = false;
     int lastCaretLine_ = 0;
+
+    // Marking matches for a find bar.
+    std::function<void(Change)> onSearchChange_;
+    bool searchWatched_ = false;
+    int matchIndicator_ = -1;
 };
 
 }  // namespace orvinel

@@ -6,6 +6,7 @@
 #include "WindowPlacement.h"
 #include "app/Commands.h"
 #include "app/Startup.h"
+#include "editor/BusyPointer.h"
 #include "editor/FindBar.h"
 #include "map/LocatorMap.h"
 #include "map/LocatorMapWindow.h"
@@ -182,6 +183,8 @@ TMainForm::~TMainForm()
     m4Log.SetOnChange({});
     m4vertex.SetOnChange({});
     m4Code.SetOnChange({});
+    // The find bar, a child widget, outlives the views it marks.
+    findBar_->SetTarget(nullptr);
 }
 
 void TMainForm::CreateActions()
@@ -620,9 +623,11 @@ void TMainForm::UpdateUndoActions()
 template <class Fn>
 bool TMainForm::RunCommand(Fn&& command)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool done = RunReported(ws_->Report, std::forward<Fn>(command));
-    QApplication::restoreOverrideCursor();
+    bool done = false;
+    {
+        const BusyPointer busy;
+        done = RunReported(ws_->Report, std::forward<Fn>(command));
+    }
     UpdateCodeNotice();
     UpdateStatusPanel();
     return done;

@@ -1,6 +1,6 @@
 #include "LocatorMapWindow.h"
 
-#include "BusyPointer.h"
+#include "editor/BusyPointer.h"
 #include "MapCanvas.h"
 #include "util/Error.h"
 #include "util/Files.h"

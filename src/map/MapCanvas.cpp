@@ -1,6 +1,6 @@
 #include "MapCanvas.h"
 
-#include "BusyPointer.h"
+#include "editor/BusyPointer.h"
 #include "MapPainter.h"
 
 #include <QApplication>

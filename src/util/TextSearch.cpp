@@ -562,6 +562,28 @@ ReplacedText ReplaceEvery(const SearchExpression& regex, const Subject& subject,
     return result;
 }
 
+// Calls visit(from, to) with each match, in the subject's offsets, until it
+// returns false. Raises SearchError at an empty match unless skipEmpty.
+template <class Visit>
+void EachMatch(const SearchExpression& regex, const Subject& subject, bool skipEmpty, const Abandoned& abandoned,
+               Visit visit)
+{
+    const std::string_view bytes = subject.Bytes();
+    Span match;
+    for (std::size_t from = 0; from <= bytes.size() && regex.Find(bytes, from, RE2::UNANCHORED, &match, 1);) {
+        StopIf(abandoned);
+        if (match.from == match.to) {
+            if (!skipEmpty)
+                throw SearchError(kEmptyMatch);
+            from = match.to + 1;
+            continue;
+        }
+        if (!visit(match.from, match.to))
+            return;
+        from = match.to;
+    }
+}
+
 }  // namespace
 
 TextSearch::TextSearch(std::string_view pattern, SearchOptions options)
@@ -692,6 +714,48 @@ ReplacedText TextSearch::ReplaceAll(std::string_view text, std::string_view repl
                     [regex = regex_, subject = Subject(text), pieces = std::move(pieces)](const Abandoned& abandoned) {
                         return ReplaceEvery(*regex, subject, pieces, abandoned);
                     });
+}
+
+std::vector<TextRange> TextSearch::Matches(std::string_view text, std::size_t limit) const
+{
+    if (!options_.regularExpression) {
+        std::vector<TextRange> found;
+        const std::size_t n = pattern_.size();
+        for (std::size_t at = FindPlain(text, 0); at != kNone && found.size() < limit; at = FindPlain(text, at + n))
+            found.push_back({at, at + n});
+        return found;
+    }
+    const Clock::time_point deadline = Clock::now() + options_.timeLimit;
+    return RunUntil(deadline, kTooCostly,
+                    [regex = regex_, subject = Subject(text), limit](const Abandoned& abandoned) {
+                        std::vector<TextRange> found;
+                        if (limit == 0)
+                            return found;
+                        EachMatch(*regex, subject, true, abandoned, [&](std::size_t from, std::size_t to) {
+                            found.push_back({subject.ToText(from), subject.ToText(to)});
+                            return found.size() < limit;
+                        });
+                        return found;
+                    });
+}
+
+std::size_t TextSearch::Count(std::string_view text) const
+{
+    if (!options_.regularExpression) {
+        std::size_t count = 0;
+        for (std::size_t at = FindPlain(text, 0); at != kNone; at = FindPlain(text, at + pattern_.size()))
+            ++count;
+        return count;
+    }
+    const Clock::time_point deadline = Clock::now() + options_.timeLimit;
+    return RunUntil(deadline, kTooCostly, [regex = regex_, subject = Subject(text)](const Abandoned& abandoned) {
+        std::size_t count = 0;
+        EachMatch(*regex, subject, false, abandoned, [&](std::size_t, std::size_t) {
+            ++count;
+            return true;
+        });
+        return count;
+    });
 }
 
 ReplacedText TextSearch::ReplaceAllPlain(std::string_view text, std::string_view replacement) const

@@ -6,20 +6,27 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace orvinel {
 namespace {
 
-// A text in memory that counts the edits made to it.
+// A text in memory that counts the edits made to it and, as a view does,
+// reports its changes and keeps the marks it is given.
 class FakeTarget : public SearchTarget {
 public:
     explicit FakeTarget(std::string text) : text(std::move(text)) {}
@@ -32,14 +39,41 @@ public:
         text.replace(selection.first, selection.second - selection.first, replacement);
         selection.first = selection.second = selection.first + replacement.size();
         ++selectionReplaced;
+        Report(Change::Text);
     }
     void ReplaceAll(std::string whole) override
     {
+        cursorDuringReplaceAll = QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor;
         if (failure)
             throw Error(failure);
         text = std::move(whole);
         selection = {0, 0};
         ++allReplaced;
+        Report(Change::Text);
+    }
+    std::pair<std::size_t, std::size_t> ShownRange(int screens) const override
+    {
+        return shown ? std::pair(shown->first - std::min(shown->first, screens * margin),
+                                 std::min(text.size(), shown->second + screens * margin))
+                     : std::pair(std::size_t{0}, text.size());
+    }
+    void MarkMatches(const std::vector<std::pair<std::size_t, std::size_t>>& matches) override
+    {
+        marks = matches;
+        ++markings;
+    }
+    void SetOnSearchChange(std::function<void(Change)> changed) override { onChange = std::move(changed); }
+
+    // An edit by the user.
+    void Edit(std::string whole)
+    {
+        text = std::move(whole);
+        Report(Change::Text);
+    }
+    void Report(Change change)
+    {
+        if (onChange)
+            onChange(change);
     }
 
     std::string text;
@@ -47,7 +81,27 @@ public:
     int selectionReplaced = 0;
     int allReplaced = 0;
     const char* failure = nullptr;
+    Qt::CursorShape cursorDuringReplaceAll = Qt::BitmapCursor;
+    // What is on screen (the whole text when not set), and how many bytes a
+    // screen's worth of margin is.
+    std::optional<std::pair<std::size_t, std::size_t>> shown;
+    std::size_t margin = 0;
+    std::vector<std::pair<std::size_t, std::size_t>> marks;
+    int markings = 0;
+    std::function<void(Change)> onChange;
 };
+
+using Ranges = std::vector<std::pair<std::size_t, std::size_t>>;
+
+// Waits, with the event loop running, until done() or about five seconds
+// have passed; says whether done() came true.
+template <class Fn>
+bool WaitUntil(Fn&& done)
+{
+    for (int i = 0; i < 500 && !done(); ++i)
+        QTest::qWait(10);
+    return done();
+}
 
 class FindBarTest : public ::testing::Test {
 protected:
@@ -61,6 +115,14 @@ protected:
     QLineEdit* FindField() { return Get<QLineEdit>("ed4Find"); }
     QLineEdit* ReplaceField() { return Get<QLineEdit>("ed4Replace"); }
     std::string Message() { return Get<QLabel>("lb4FindMessage")->text().toStdString(); }
+    std::string Count() { return Get<QLabel>("lb4MatchCount")->text().toStdString(); }
+    bool Tinted() { return FindField()->palette().color(QPalette::Base) == QColor(255, 214, 214); }
+    void SetOptions(bool matchCase, bool wholeWord, bool regularExpression)
+    {
+        Get<QCheckBox>("cb4MatchCase")->setChecked(matchCase);
+        Get<QCheckBox>("cb4WholeWord")->setChecked(wholeWord);
+        Get<QCheckBox>("cb4RegularExpression")->setChecked(regularExpression);
+    }
 
     // Shown as a window of its own, active, so that keys reach its fields.
     void OpenActive(bool replacing)
@@ -259,6 +321,299 @@ TEST_F(FindBarTest, FindingWithTheBarClosedOpensItToSayWhy)
     FindField()->setText("x");
     bar.FindNext();
     EXPECT_EQ(Message(), "There is no text to search");
+}
+
+// What is marked and counted follows the text to find and the options as
+// they are set; the field is tinted only when the text holds no match.
+TEST_F(FindBarTest, MatchesAreMarkedAndCountedAsTheTextToFindIsTyped)
+{
+    struct Case {
+        const char* name;
+        QString find;
+        bool matchCase, wholeWord, regularExpression;
+        Ranges marks;
+        std::string count;
+        bool tinted;
+    };
+    const Case cases[] = {
+        {"any case", "gunboatx", false, false, false, {{0, 8}, {33, 41}, {50, 58}}, "3 matches", false},
+        {"match case", "Gunboatx", true, false, false, {{0, 8}, {33, 41}}, "2 matches", false},
+        {"whole word", "gunboatx", false, true, false, {{50, 58}}, "1 match", false},
+        {"regex", "gun\\w*x", false, false, true, {{0, 8}, {33, 41}, {50, 58}}, "3 matches", false},
+        {"regex at a line start", "^int", false, false, true, {{29, 32}}, "1 match", false},
+        {"regex at a line end", "1;$", false, false, true, {{25, 27}}, "1 match", false},
+        {"no match", "Frigate", false, false, false, {}, "No matches", true},
+        {"nothing to find", "", false, false, false, {}, "", false},
+        {"invalid regex", "Gunboatx(", false, false, true, {}, "", false},
+        {"beyond Latin-1", QString::fromUtf8("\u20AC"), false, false, false, {}, "", false},
+        // Empty matches cannot be counted; the others are still marked.
+        {"regex matching empty text", "x*", false, false, true, {{7, 8}, {40, 41}, {57, 58}}, "", false},
+    };
+    bar.OpenForFind(&target);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetOptions(c.matchCase, c.wholeWord, c.regularExpression);
+        FindField()->setText(c.find);
+        EXPECT_EQ(target.marks, c.marks);
+        EXPECT_EQ(Count(), c.count);
+        EXPECT_EQ(Tinted(), c.tinted);
+    }
+    FindField()->setText("gunboatx");
+    EXPECT_FALSE(Tinted());
+    EXPECT_TRUE(Get<QLabel>("lb4MatchCount")->isVisible());
+    EXPECT_TRUE(report.messages.empty());
+}
+
+TEST_F(FindBarTest, TheCountNumbersTheSelectedMatch)
+{
+    OpenActive(false);
+    FindField()->setText("gunboatx");
+    for (const char* expected : {"1 of 3", "2 of 3", "3 of 3", "1 of 3"}) {
+        QTest::keyClick(FindField(), Qt::Key_Return);
+        EXPECT_EQ(Count(), expected);
+    }
+    EXPECT_EQ(Message(), "Continued from the start");
+    QTest::keyClick(FindField(), Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(Count(), "3 of 3");
+
+    // A selection that is no match, made in the view, counts all of them.
+    target.selection = {1, 8};
+    target.Report(SearchTarget::Change::Shown);
+    QApplication::processEvents();
+    EXPECT_EQ(Count(), "3 matches");
+
+    // Of overlapping candidates only those a search goes through count.
+    FakeTarget runs("aaa");
+    bar.SetTarget(&runs);
+    FindField()->setText("aa");
+    const std::pair<std::pair<std::size_t, std::size_t>, const char*> selections[] = {
+        {{1, 3}, "1 match"}, {{0, 2}, "1 of 1"}, {{0, 0}, "1 match"}};
+    for (const auto& [selection, expected] : selections) {
+        runs.selection = selection;
+        runs.Report(SearchTarget::Change::Shown);
+        QApplication::processEvents();
+        EXPECT_EQ(Count(), expected) << selection.first << "-" << selection.second;
+    }
+    bar.SetTarget(nullptr);
+}
+
+// Only the part on screen and a screen's worth around it is marked; the marks
+// are searched again only when the view leaves that part.
+TEST_F(FindBarTest, MarksFollowThePartOnScreen)
+{
+    const std::string line = "Gunboatx_walk_verts[0] = 1;\r\n";
+    const auto lineStart = [&](std::size_t i) { return i * line.size(); };
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += line;
+    FakeTarget lines(text);
+    lines.shown = {lineStart(100), lineStart(110)};
+    lines.margin = lineStart(10);
+    bar.OpenForFind(&lines);
+    FindField()->setText("Gunboatx");
+    ASSERT_EQ(lines.marks.size(), 30u);
+    EXPECT_EQ(lines.marks.front(), std::pair(lineStart(90), lineStart(90) + 8));
+    EXPECT_EQ(Count(), "200 matches");
+
+    const int markings = lines.markings;
+    lines.shown = {lineStart(95), lineStart(105)};
+    lines.Report(SearchTarget::Change::Shown);
+    EXPECT_EQ(lines.markings, markings);
+
+    lines.shown = {lineStart(150), lineStart(160)};
+    lines.Report(SearchTarget::Change::Shown);
+    ASSERT_EQ(lines.marks.size(), 30u);
+    EXPECT_EQ(lines.marks.front(), std::pair(lineStart(140), lineStart(140) + 8));
+    EXPECT_EQ(lines.marks.back(), std::pair(lineStart(169), lineStart(169) + 8));
+    bar.Close();
+}
+
+// "Replaced 3 matches" or "Not found" is about the text as it was: the next
+// edit of it takes the message away, the bar's own changes do not. The count
+// follows the edit once the typing has paused.
+TEST_F(FindBarTest, AnEditOfTheTargetTakesTheMessageAwayAndIsCountedAfterAPause)
+{
+    bar.OpenForReplace(&target);
+    FindField()->setText("Gunboatx");
+    ReplaceField()->setText("Frigate");
+    bar.ReplaceAll();
+    EXPECT_EQ(Message(), "Replaced 3 matches");
+    target.Edit(target.text + "Frigate");
+    EXPECT_EQ(Message(), "");
+
+    FindField()->setText("Frigate");
+    ReplaceField()->setText("Ship");
+    EXPECT_EQ(Count(), "4 matches");
+    bar.Replace();  // selects the first
+    EXPECT_EQ(Count(), "1 of 4");
+    bar.Replace();
+    EXPECT_EQ(target.selectionReplaced, 1);
+    EXPECT_EQ(Message(), "");
+    EXPECT_EQ(Count(), "1 of 3");
+
+    target.Edit(target.text + " Frigate");
+    EXPECT_EQ(Count(), "1 of 3");  // until the text has stood a while
+    EXPECT_TRUE(WaitUntil([&] { return Count() == "1 of 4"; })) << Count();
+
+    FindField()->setText("Nowhere");
+    bar.FindNext();
+    EXPECT_EQ(Message(), "Not found");
+    EXPECT_TRUE(Tinted());
+    target.Edit(target.text + "x");
+    EXPECT_EQ(Message(), "");
+    EXPECT_TRUE(report.messages.empty());
+}
+
+TEST_F(FindBarTest, OpeningWithoutASelectionTakesTheWordAtTheCaret)
+{
+    const std::string longWord(300, 'w');
+    struct Case {
+        std::size_t caret;
+        std::string field;
+    };
+    const Case cases[] = {
+        {0, "Gunboatx_walk_verts"},   // at the start of a word
+        {3, "Gunboatx_walk_verts"},   // inside
+        {19, "Gunboatx_walk_verts"},  // at its end
+        {20, "0"},
+        {23, "kept"},  // between " " and "="
+        {58, "GUNBOATX"},
+        {60, "kept"},        // between line breaks
+        {62 + 150, "kept"},  // inside a word too long to search for
+    };
+    target.text += "\r\n" + longWord;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caret);
+        FindField()->setText("kept");
+        target.selection = {c.caret, c.caret};
+        bar.OpenForFind(&target);
+        EXPECT_EQ(FindField()->text().toStdString(), c.field);
+    }
+}
+
+// The wait cursor is shown while Replace all works and is gone after it, also
+// when there was nothing to replace, the input was bad or the target failed.
+TEST_F(FindBarTest, ReplaceAllShowsTheWaitCursorAndPutsItBackOnEveryPath)
+{
+    struct Case {
+        const char* name;
+        QString find;
+        bool regularExpression;
+        const char* failure;
+        int replaced;
+    };
+    const Case cases[] = {
+        {"replaced", "Gunboatx", false, nullptr, 1},
+        {"not found", "Frigate", false, nullptr, 0},
+        {"bad input", "Gunboatx(", true, nullptr, 0},
+        {"the target fails", "gunboatx", false, "Text exceeds memo capacity", 0},
+    };
+    bar.OpenForReplace(&target);
+    ReplaceField()->setText("gunboatx");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        target.cursorDuringReplaceAll = Qt::BitmapCursor;
+        target.failure = c.failure;
+        const int before = target.allReplaced;
+        FindField()->setText(c.find);
+        Get<QCheckBox>("cb4RegularExpression")->setChecked(c.regularExpression);
+        bar.ReplaceAll();
+        EXPECT_EQ(target.allReplaced - before, c.replaced);
+        if (c.replaced > 0 || c.failure) {
+            EXPECT_EQ(target.cursorDuringReplaceAll, Qt::WaitCursor);
+        }
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+    EXPECT_EQ(report.messages, std::vector<std::string>{"Text exceeds memo capacity"});
+}
+
+// The marks and the reports go with the bar: to the target it is given, and
+// away from the one it leaves or when it closes.
+TEST_F(FindBarTest, MarksMoveWithTheTargetAndGoWhenTheBarCloses)
+{
+    FakeTarget other("int Gunboatx;\r\n");
+    bar.OpenForFind(&target);
+    FindField()->setText("Gunboatx");
+    EXPECT_EQ(target.marks.size(), 3u);
+    EXPECT_TRUE(target.onChange);
+
+    bar.SetTarget(&other);
+    EXPECT_TRUE(target.marks.empty());
+    EXPECT_FALSE(target.onChange);
+    EXPECT_EQ(other.marks, (Ranges{{4, 12}}));
+    EXPECT_EQ(Count(), "1 match");
+
+    bar.Close();
+    EXPECT_TRUE(other.marks.empty());
+    EXPECT_FALSE(other.onChange);
+    EXPECT_EQ(Count(), "");
+
+    // Closed, a search marks nothing.
+    bar.FindNext();
+    EXPECT_EQ(other.selection, std::make_pair(std::size_t{4}, std::size_t{12}));
+    EXPECT_TRUE(other.marks.empty());
+    bar.OpenForFind(&other);
+    EXPECT_EQ(other.marks, (Ranges{{4, 12}}));
+    EXPECT_EQ(Count(), "1 of 1");
+    bar.SetTarget(nullptr);
+}
+
+// A target reporting to a bar that is gone reports to nobody.
+TEST_F(FindBarTest, ATargetOutlivesItsBar)
+{
+    FakeTarget longLived("Gunboatx\r\n");
+    {
+        FindBar shortLived(report);
+        shortLived.OpenForFind(&longLived);
+        ASSERT_TRUE(longLived.onChange);
+    }
+    longLived.Edit("changed");
+    longLived.Report(SearchTarget::Change::Shown);
+    QApplication::processEvents();
+    EXPECT_TRUE(report.messages.empty());
+}
+
+// A text of several megabytes is counted a piece at a time between other
+// events, with no match lost where one piece ends and the next begins (a
+// line of more than a piece included), and counted anew when it changes
+// while being counted.
+TEST_F(FindBarTest, ALargeTextIsCountedInPiecesWithNoMatchLostBetweenThem)
+{
+    std::string text;
+    std::vector<std::size_t> starts;
+    const auto add = [&](const std::string& before) {
+        text += before;
+        starts.push_back(text.size());
+        text += "Gunboatx";
+    };
+    for (int i = 0; text.size() < (std::size_t{5} << 20); ++i) {
+        add(std::string(static_cast<std::size_t>(i % 97), '.'));
+        text += "\r\n";
+        if (i == 5000) {  // one line running over a piece's end
+            for (int j = 0; j < 100'000; ++j)
+                add(" xx ");
+            text += "\r\n";
+        }
+    }
+    FakeTarget large(text);
+    bar.OpenForFind(&large);
+    Get<QCheckBox>("cb4MatchCase")->setChecked(true);
+    FindField()->setText("Gunboatx");
+    const std::string all = std::to_string(starts.size()) + " matches";
+    ASSERT_TRUE(WaitUntil([&] { return Count() == all; })) << Count() << " for " << all;
+
+    for (const std::size_t k : {std::size_t{0}, starts.size() / 2, starts.size() - 1}) {
+        large.selection = {starts[k], starts[k] + 8};
+        large.Report(SearchTarget::Change::Shown);
+        QApplication::processEvents();
+        EXPECT_EQ(Count(), std::to_string(k + 1) + " of " + std::to_string(starts.size()));
+    }
+
+    FindField()->setText("Gunboat");
+    large.Edit(large.text + "Gunboatx");
+    const std::string more = std::to_string(starts.size() + 1) + " matches";
+    EXPECT_TRUE(WaitUntil([&] { return Count() == more; })) << Count() << " for " << more;
+    bar.SetTarget(nullptr);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace orvinel {
 namespace {
@@ -173,10 +174,32 @@ TEST(TextSearchTest, ReplaceAllCountsAndRebuildsTheText)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ReplacedText replaced = TextSearch(c.pattern, c.options).ReplaceAll(c.text, c.replacement);
+        const TextSearch search(c.pattern, c.options);
+        const ReplacedText replaced = search.ReplaceAll(c.text, c.replacement);
         EXPECT_EQ(replaced.text, c.result);
         EXPECT_EQ(replaced.count, c.count);
+        // The find bar counts and marks what Replace all replaces.
+        EXPECT_EQ(search.Count(c.text), c.count);
+        EXPECT_EQ(search.Matches(c.text, SIZE_MAX).size(), c.count);
     }
+}
+
+TEST(TextSearchTest, MatchesAreRangesOfTheTextUpToALimit)
+{
+    const std::string text = "ab\r\nab ab\r\nxab";
+    using Ranges = std::vector<TextRange>;
+    EXPECT_EQ(TextSearch("ab", kPlain).Matches(text, SIZE_MAX), (Ranges{{0, 2}, {4, 6}, {7, 9}, {12, 14}}));
+    EXPECT_EQ(TextSearch("ab", kPlain).Matches(text, 2), (Ranges{{0, 2}, {4, 6}}));
+    // Offsets count the CR of each CR LF, which a regular expression's match
+    // of a line break takes in whole.
+    EXPECT_EQ(TextSearch("b$", kRegex).Matches(text, SIZE_MAX), (Ranges{{1, 2}, {8, 9}, {13, 14}}));
+    EXPECT_EQ(TextSearch("b\\n", kRegex).Matches(text, SIZE_MAX), (Ranges{{1, 4}, {8, 11}}));
+    EXPECT_EQ(TextSearch("b", kRegex).Matches(text, 0), Ranges{});
+    // Empty matches are passed over; counting them is refused as Replace all
+    // refuses them.
+    EXPECT_EQ(TextSearch("x*", kRegex).Matches(text, SIZE_MAX), (Ranges{{11, 12}}));
+    EXPECT_EQ(SearchErrorOf([&] { TextSearch("x*", kRegex).Count(text); }),
+              "The regular expression matches empty text; nothing was replaced");
 }
 
 TEST(TextSearchTest, ReplaceRefusesEmptyMatchesAndMissingGroups)
