@@ -203,6 +203,20 @@ LocatorMap BuildLocatorMap(std::string_view text, std::size_t pieceBytes, int wo
     return Finished(std::move(map));
 }
 
+int NextNotDrawn(const LocatorMap& map, int after)
+{
+    const int count = map.LocatorCount();
+    if (map.notDrawn == 0 || count == 0)
+        return -1;
+    const int start = after < 0 || after >= count ? 0 : after + 1;
+    for (int i = 0; i < count; ++i) {
+        const int vertex = (start + i) % count;
+        if (!map.points[vertex].Drawn())
+            return vertex;
+    }
+    return -1;
+}
+
 std::string LocatorCountText(const LocatorMap& map)
 {
     const int count = map.LocatorCount();

@@ -48,6 +48,9 @@ LocatorMap BuildLocatorMap(std::string_view text, std::size_t pieceBytes, int wo
 
 // "N locators" with ", M not drawn" when M > 0; "No locators" for none.
 std::string LocatorCountText(const LocatorMap& map);
+// The first vertex after `after` that is not drawn, going on from the start
+// past the last; -1 when every one is drawn. after may be -1 (none).
+int NextNotDrawn(const LocatorMap& map, int after);
 
 // The vertex whose lines, header to coordinate line, contain the vertex-view
 // line; -1 when none does.

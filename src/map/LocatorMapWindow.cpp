@@ -95,6 +95,11 @@ void LocatorMapWindow::CreateControls()
 
     countLabel_ = new QLabel(this);
     countLabel_->setObjectName("countLabel");
+    // "M not drawn" is a link to those locators, one after the other.
+    countLabel_->setTextFormat(Qt::RichText);
+    countLabel_->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    connect(countLabel_, &QLabel::linkActivated, this,
+            [this] { RunReported(report_, [this] { ShowNextNotDrawn(); }); });
 
     canvas_ = new MapCanvas(this);
     canvas_->setObjectName("mapCanvas");
@@ -148,7 +153,19 @@ void LocatorMapWindow::Rebuild()
 
 void LocatorMapWindow::ShowCount()
 {
-    countLabel_->setText(QString::fromStdString(LocatorCountText(map_)));
+    QString text = QString::fromStdString(LocatorCountText(map_)).toHtmlEscaped();
+    const QString notDrawn = QStringLiteral("%1 not drawn").arg(map_.notDrawn);
+    if (map_.notDrawn > 0 && text.endsWith(notDrawn)) {
+        text.chop(notDrawn.size());
+        text += QStringLiteral("<a href=\"#not-drawn\">%1</a>").arg(notDrawn);
+    }
+    countLabel_->setText(text);
+    countLabel_->setToolTip(map_.notDrawn > 0 ? tr("Click to show the next locator that is not drawn") : QString());
+}
+
+void LocatorMapWindow::ShowNextNotDrawn()
+{
+    ActivatePoint(NextNotDrawn(map_, MarkedVertex()));
 }
 
 void LocatorMapWindow::MarkVertex(int vertex)

@@ -61,6 +61,9 @@ public:
     // Commands of the window's buttons.
     void Fit();
     void SaveImage();
+    // Shows the next locator that is not drawn, after the marked one, as a
+    // click on a point shows its locator.
+    void ShowNextNotDrawn();
     // What "Save image..." proposes: a file whose folder and name the
     // picture takes, with ".png" for its extension (the dump's, or one beside
     // it with its name); nothing is proposed while it gives an empty name.

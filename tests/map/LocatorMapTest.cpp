@@ -11,6 +11,7 @@
 #include <limits>
 #include <optional>
 #include <set>
+#include <utility>
 
 namespace orvinel {
 namespace {
@@ -32,6 +33,9 @@ TEST(BuildLocatorMap, KeepsTheScansNumbersAndCountsWhatIsNotDrawn)
     EXPECT_EQ(map.low, (std::array<double, 3>{-1, 2, 1e-3}));
     EXPECT_EQ(map.high, (std::array<double, 3>{1, 20, 3}));
     EXPECT_EQ(LocatorCountText(map), "5 locators, 3 not drawn");
+    // Clicking the count steps through those from the marked one, round the end.
+    for (const auto& [after, next] : {std::pair{-1, 1}, {1, 2}, {2, 4}, {3, 4}, {4, 1}, {99, 1}})
+        EXPECT_EQ(NextNotDrawn(map, after), next) << after;
 
     // The vertex after a locator that is not drawn keeps Generate's number.
     MemoryTextView code;
@@ -92,6 +96,7 @@ TEST(BuildLocatorMap, CountText)
     EXPECT_EQ(LocatorCountText(BuildLocatorMap(vertices)), "No locators");
     vertices.LoadFromBytes(test::MapDump({"1,2,3"}));
     EXPECT_EQ(LocatorCountText(BuildLocatorMap(vertices)), "1 locator");
+    EXPECT_EQ(NextNotDrawn(BuildLocatorMap(vertices), -1), -1);
     vertices.LoadFromBytes(test::MapDump({"1,2,3", "4,5,6"}));
     EXPECT_EQ(LocatorCountText(BuildLocatorMap(vertices)), "2 locators");
 }

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalSpy>
@@ -50,7 +51,9 @@ protected:
         return ToScreen(window->CurrentView(), window->PlotArea(), kPositions[k][h], kPositions[k][v]);
     }
 
-    QString CountText() const { return window->findChild<QLabel*>("countLabel")->text(); }
+    QLabel* CountLabel() const { return window->findChild<QLabel*>("countLabel"); }
+    // The count as it reads, without the link's markup.
+    QString CountText() const { return CountLabel()->text().remove(QRegularExpression("<[^>]*>")); }
 
     void Load(const std::vector<std::string>& coordinateLines)
     {
@@ -111,6 +114,14 @@ TEST_F(LocatorMapWindowTest, EachPointIsWhereItsProjectionPutsItAndAClickReports
             EXPECT_EQ(activated[0], (QList<QVariant>{k, test::HeaderLine(k), test::HeaderLine(k) + 4}));
             EXPECT_EQ(window->MarkedVertex(), k);
         }
+    }
+    // The count's "not drawn" is a link to that locator, again and again.
+    EXPECT_TRUE(CountLabel()->text().contains("<a href="));
+    for (int click = 0; click < 2; ++click) {
+        activated.clear();
+        emit CountLabel()->linkActivated("#not-drawn");
+        ASSERT_EQ(activated.size(), 1);
+        EXPECT_EQ(activated[0], (QList<QVariant>{kNotDrawn, test::HeaderLine(kNotDrawn), test::HeaderLine(kNotDrawn) + 4}));
     }
     // Nothing is hit away from the points, and a click there reports nothing.
     const QPoint corner = window->PlotArea().topLeft().toPoint() + QPoint(2, 2);
