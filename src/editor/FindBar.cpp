@@ -66,6 +66,67 @@ std::string_view WordAt(std::string_view text, std::size_t at)
     return text.substr(from, to - from);
 }
 
+// Waits on for a search past its time limit with the window answering: it
+// draws itself and runs its timers, the bar says how to stop, and the user's
+// input is held back (the text must stay as the search has it) but for
+// Escape, which stops the search.
+class EscapableWait final : public QObject, public SearchPatience {
+public:
+    explicit EscapableWait(QLabel& message) : message_(message) {}
+
+    bool WaitOn(const std::function<bool(std::chrono::milliseconds)>& waitFor) const override
+    {
+        const QString before = message_.text();
+        message_.setText(QObject::tr("Searching... Escape stops the search"));
+        stopped_ = false;
+        auto* self = const_cast<EscapableWait*>(this);
+        qApp->installEventFilter(self);
+        bool done = false;
+        while (!(done = waitFor(std::chrono::milliseconds(20))) && !stopped_)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        qApp->removeEventFilter(self);
+        message_.setText(before);
+        return done;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            // Claimed, so that no shortcut runs: the key comes as a key press.
+            event->accept();
+            return true;
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+                stopped_ = true;
+            return true;
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::InputMethod:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::Close:
+            return true;
+        default:
+            return QObject::eventFilter(watched, event);
+        }
+    }
+
+private:
+    QLabel& message_;
+    mutable bool stopped_ = false;
+};
+
 // Counting goes through the text a piece at a time, each piece whole lines
 // of about this many bytes, for at most kSliceNanoseconds at a time.
 constexpr std::size_t kPieceBytes = std::size_t{256} << 10;
@@ -103,6 +164,7 @@ FindBar::FindBar(ErrorReport& report, QWidget* parent)
       replaceButton_(new QPushButton(tr("Replace"), this)),
       replaceAllButton_(new QPushButton(tr("Replace all"), this)),
       countLabel_(new QLabel(this)),
+      patience_(std::make_unique<EscapableWait>(*messageLabel_)),
       tallyTimer_(new QTimer(this))
 {
     setObjectName("p4FindBar");
@@ -281,7 +343,10 @@ SearchTarget& FindBar::RequireTarget() const
 TextSearch FindBar::MakeSearch() const
 {
     return TextSearch(SingleByteText(*findField_, "The text to find"),
-                      {matchCaseBox_->isChecked(), wholeWordBox_->isChecked(), regularExpressionBox_->isChecked()});
+                      {.matchCase = matchCaseBox_->isChecked(),
+                       .wholeWord = wholeWordBox_->isChecked(),
+                       .regularExpression = regularExpressionBox_->isChecked(),
+                       .patience = patience_.get()});
 }
 
 std::string FindBar::ReplacementBytes() const

@@ -131,6 +131,9 @@ private:
     QPushButton* replaceAllButton_;
     QLabel* countLabel_;
 
+    // Waits on for the bar's searches past their time limits; marking and
+    // counting are never waited for.
+    std::unique_ptr<SearchPatience> patience_;
     std::unique_ptr<TextSearch> live_;  // none for an empty or unusable pattern
     bool liveRegular_ = false;
     bool following_ = false;  // the target reports its changes to the bar

@@ -57,6 +57,7 @@ bool IsWholeWord(std::string_view text, TextRange range)
 constexpr const char* kEmptyMatch = "The regular expression matches empty text; nothing was replaced";
 constexpr const char* kTooCostly = "Search abandoned: the regular expression is too costly for this text";
 constexpr const char* kTooLarge = "Search abandoned: the regular expression is too large";
+constexpr const char* kStopped = "Search stopped";
 
 // A text as the regular expressions search it: a copy without the CR of each
 // CR LF, so that RE2, whose line break is LF, reads a CR LF as one line
@@ -424,11 +425,13 @@ void StopIf(const Abandoned& abandoned)
         throw Stopped();
 }
 
-// work(abandoned) run on a thread of its own, waited for until deadline. Past
-// it, raises SearchAbandoned(message) and leaves the thread to stop at the
-// work's next StopIf or to run on to its end, so work must own all it reads.
+// work(abandoned) run on a thread of its own, waited for until deadline and
+// then for as long as patience, when there is one, waits on. Given up,
+// raises SearchAbandoned (message past the deadline, "Search stopped" when
+// patience gave up) and leaves the thread to stop at the work's next StopIf
+// or to run on to its end, so work must own all it reads.
 template <class Work>
-auto RunUntil(Clock::time_point deadline, const char* message, Work work)
+auto RunUntil(Clock::time_point deadline, const char* message, Work work, const SearchPatience* patience = nullptr)
 {
     using Result = std::invoke_result_t<Work&, const Abandoned&>;
     struct Shared {
@@ -457,8 +460,20 @@ auto RunUntil(Clock::time_point deadline, const char* message, Work work)
 
     std::unique_lock lock(shared->mutex);
     if (!shared->finished.wait_until(lock, deadline, [&] { return shared->done; })) {
-        shared->abandoned = true;
-        throw SearchAbandoned(message);
+        bool done = false;
+        if (patience) {
+            lock.unlock();
+            done = patience->WaitOn([&](std::chrono::milliseconds time) {
+                std::unique_lock waiting(shared->mutex);
+                return shared->finished.wait_for(waiting, time, [&] { return shared->done; });
+            });
+            lock.lock();
+            done = done && shared->done;
+        }
+        if (!done) {
+            shared->abandoned = true;
+            throw SearchAbandoned(patience ? kStopped : message);
+        }
     }
     if (shared->error)
         std::rethrow_exception(shared->error);
@@ -659,7 +674,8 @@ std::optional<FoundMatch> TextSearch::FindNext(std::string_view text, TextRange 
     return RunUntil(deadline, kTooCostly,
                     [regex = regex_, subject = Subject(text), current](const Abandoned& abandoned) {
                         return NextMatch(*regex, subject, current, abandoned);
-                    });
+                    },
+                    options_.patience);
 }
 
 std::optional<FoundMatch> TextSearch::FindPrevious(std::string_view text, TextRange current) const
@@ -669,7 +685,8 @@ std::optional<FoundMatch> TextSearch::FindPrevious(std::string_view text, TextRa
         return RunUntil(deadline, kTooCostly,
                         [regex = regex_, subject = Subject(text), current](const Abandoned& abandoned) {
                             return PreviousMatch(*regex, subject, current, abandoned);
-                        });
+                        },
+                        options_.patience);
     }
     std::optional<TextRange> before, last;
     for (std::size_t at = FindPlain(text, 0); at != kNone; at = FindPlain(text, at + 1)) {
@@ -701,7 +718,8 @@ std::optional<std::string> TextSearch::ReplacementFor(std::string_view text, Tex
     return RunUntil(deadline, kTooCostly,
                     [regex = regex_, subject = Subject(text), range, pieces = std::move(pieces)](const Abandoned&) {
                         return ReplacementAt(*regex, subject, range, pieces);
-                    });
+                    },
+                    options_.patience);
 }
 
 ReplacedText TextSearch::ReplaceAll(std::string_view text, std::string_view replacement) const
@@ -713,7 +731,8 @@ ReplacedText TextSearch::ReplaceAll(std::string_view text, std::string_view repl
     return RunUntil(deadline, kTooCostly,
                     [regex = regex_, subject = Subject(text), pieces = std::move(pieces)](const Abandoned& abandoned) {
                         return ReplaceEvery(*regex, subject, pieces, abandoned);
-                    });
+                    },
+                    options_.patience);
 }
 
 std::vector<TextRange> TextSearch::Matches(std::string_view text, std::size_t limit) const
@@ -736,7 +755,8 @@ std::vector<TextRange> TextSearch::Matches(std::string_view text, std::size_t li
                             return found.size() < limit;
                         });
                         return found;
-                    });
+                    },
+                    options_.patience);
 }
 
 std::size_t TextSearch::Count(std::string_view text) const
@@ -755,7 +775,7 @@ std::size_t TextSearch::Count(std::string_view text) const
             return true;
         });
         return count;
-    });
+    }, options_.patience);
 }
 
 ReplacedText TextSearch::ReplaceAllPlain(std::string_view text, std::string_view replacement) const

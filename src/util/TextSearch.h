@@ -65,21 +65,35 @@ public:
 };
 
 // A search by a regular expression that was given up before it had an
-// answer: it ran past its time limit, or the expression is too large to
-// run. Whether the text holds a match is unknown; nothing has changed.
+// answer: it ran past its time limit, its caller stopped it, or the
+// expression is too large to run. Whether the text holds a match is unknown;
+// nothing has changed.
 class SearchAbandoned : public SearchError {
 public:
     using SearchError::SearchError;
 };
 
-// How long a regular expression's work may take before it is abandoned, so
-// that the window answers within a second whatever the expression. Each of
-// the find bar's actions compiles the expression first (abandoned after
-// 0.1 s). Replace then searches twice, 0.4 s each at most; Replace all
-// searches and builds the new text in 0.6 s at most and leaves the rest of
-// the second to the view that takes that text in (0.2 s for 18 MB).
+// How long a regular expression's work may take before it is abandoned, or
+// before a caller's patience takes over, so that a caller that waits answers
+// within a second whatever the expression. Each of the find bar's actions
+// compiles the expression first (abandoned after 0.1 s). Replace then
+// searches twice, 0.4 s each at most; Replace all searches and builds the new
+// text in 0.6 s at most and leaves the rest of the second to the view that
+// takes that text in (0.2 s for 18 MB).
 inline constexpr std::chrono::milliseconds kSearchTimeLimit{400};
 inline constexpr std::chrono::milliseconds kReplaceAllTimeLimit{600};
+
+// How a caller waits on for a regular expression's search that has run past
+// its time limit, instead of giving it up there: a window that keeps
+// answering and lets the user stop the search.
+class SearchPatience {
+public:
+    virtual ~SearchPatience() = default;
+    // Called once the time limit has passed. waitFor(t) waits up to t for the
+    // search to end and says whether it has. Returns true once it has ended,
+    // false to give it up (SearchAbandoned "Search stopped").
+    virtual bool WaitOn(const std::function<bool(std::chrono::milliseconds)>& waitFor) const = 0;
+};
 
 struct SearchOptions {
     bool matchCase = false;
@@ -92,6 +106,9 @@ struct SearchOptions {
     // ReplacementFor, and each ReplaceAll, may take before it is abandoned.
     std::chrono::milliseconds timeLimit = kSearchTimeLimit;
     std::chrono::milliseconds replaceAllTimeLimit = kReplaceAllTimeLimit;
+    // Who waits on past those limits, when someone does; it must outlive the
+    // searches. Compiling is never waited on past its 0.1 s.
+    const SearchPatience* patience = nullptr;
 };
 
 // The bytes [from, to) of a text.

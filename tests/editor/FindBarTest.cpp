@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdint>
@@ -277,10 +278,12 @@ TEST_F(FindBarTest, ReplaceTakesASelectedMatchAndSelectsTheNext)
     EXPECT_EQ(Message(), "Replaced the last match");
 }
 
-TEST_F(FindBarTest, AnAbandonedSearchSaysSoAndChangesNothing)
+// A search past its time limit goes on with the window answering; what the
+// user types meanwhile reaches nothing but Escape, which stops the search.
+TEST_F(FindBarTest, ALongSearchGoesOnUntilItEndsOrEscapeStopsIt)
 {
-    // Eight megabytes of digits: millions of matches of '.', and no DFA for
-    // the second expression, whose search RE2 would take seconds over.
+    // Eight megabytes of digits: millions of matches of '.' and of \d, and
+    // no DFA for the third expression, whose search RE2 takes seconds over.
     target.text.clear();
     std::uint32_t seed = 1;
     for (int line = 0; line < 125'000; ++line) {
@@ -293,20 +296,41 @@ TEST_F(FindBarTest, AnAbandonedSearchSaysSoAndChangesNothing)
     const std::string before = target.text;
     bar.OpenForReplace(&target);
     Get<QCheckBox>("cb4RegularExpression")->setChecked(true);
-    const std::string abandoned = "Search abandoned: the regular expression is too costly for this text";
+    // Keys sent while the search runs: a letter, then Escape.
+    std::vector<QString> messagesSeen;
+    const auto typeThenEscape = [&] {
+        QTimer::singleShot(500, &bar, [&] {
+            messagesSeen.push_back(QString::fromStdString(Message()));
+            QTest::keyClick(FindField(), Qt::Key_Q);
+        });
+        QTimer::singleShot(700, &bar, [&] { QTest::keyClick(FindField(), Qt::Key_Escape); });
+    };
 
     FindField()->setText(".");
     ReplaceField()->setText("x");
+    typeThenEscape();
     QTest::mouseClick(Get<QPushButton>("bt4ReplaceAll"), Qt::LeftButton);
-    EXPECT_EQ(Message(), abandoned);
+    EXPECT_EQ(messagesSeen, std::vector<QString>{"Searching... Escape stops the search"});
+    EXPECT_EQ(Message(), "Search stopped");
+    EXPECT_EQ(FindField()->text(), ".");  // the Q reached nothing
+    EXPECT_TRUE(bar.isVisible());         // nor the Escape the bar
     EXPECT_EQ(target.allReplaced, 0);
     EXPECT_TRUE(target.text == before);
 
     FindField()->setText("[0-4][^#]{200}#");
     target.selection = {5, 5};
+    typeThenEscape();
     bar.FindNext();
-    EXPECT_EQ(Message(), abandoned);
+    EXPECT_EQ(Message(), "Search stopped");
     EXPECT_EQ(target.selection, std::make_pair(std::size_t{5}, std::size_t{5}));
+
+    // Left alone, a search past its limit ends with its answer: the last of
+    // eight million matches.
+    FindField()->setText("\\d");
+    target.selection = {target.text.size(), target.text.size()};
+    bar.FindPrevious();
+    EXPECT_EQ(Message(), "");
+    EXPECT_EQ(target.selection, std::make_pair(target.text.size() - 3, target.text.size() - 2));
     EXPECT_TRUE(report.messages.empty());
 }
 

@@ -324,6 +324,30 @@ TEST(TextSearchTest, CostlySearchesAreAbandonedAtTheTimeLimit)
     // The limit is the caller's to set.
     const TextSearch hurried("\\d", {.regularExpression = true, .timeLimit = std::chrono::milliseconds(0)});
     EXPECT_THROW(hurried.FindPrevious(digits, end), SearchAbandoned);
+
+    // Past it, a caller's patience may wait on to the answer, or stop.
+    struct Patience : SearchPatience {
+        bool waitToTheEnd = true;
+        mutable int waits = 0;
+        bool WaitOn(const std::function<bool(std::chrono::milliseconds)>& waitFor) const override
+        {
+            ++waits;
+            while (waitToTheEnd)
+                if (waitFor(std::chrono::milliseconds(10)))
+                    return true;
+            return false;
+        }
+    } patience;
+    const TextSearch patient("\\d", {.regularExpression = true,
+                                      .timeLimit = std::chrono::milliseconds(0),
+                                      .replaceAllTimeLimit = std::chrono::milliseconds(0),
+                                      .patience = &patience});
+    const std::size_t lastDigit = digits.size() - 3;  // before the last CR LF
+    EXPECT_EQ(patient.FindPrevious(digits, end), (FoundMatch{{lastDigit, lastDigit + 1}, false}));
+    EXPECT_EQ(patient.Count(digits), 8'000'000u);
+    EXPECT_GE(patience.waits, 2);
+    patience.waitToTheEnd = false;
+    EXPECT_EQ(SearchErrorOf([&] { patient.ReplaceAll(digits, "x"); }), "Search stopped");
 }
 
 }  // namespace
