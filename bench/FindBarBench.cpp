@@ -138,7 +138,8 @@ public:
 public:
     void Hot(bool withBar)
     {
-        PutCaret(40);
+        // HOT_MIDDLE=1: the caret in the middle of the text.
+        PutCaret(qEnvironmentVariableIntValue("HOT_MIDDLE") == 1 ? view_.Count() / 2 : 40);
         if (withBar) { Open(); CountToTheEnd(); }
         Focus();
         std::vector<double> t;

@@ -140,7 +140,10 @@ bool WriteRecoveryCopy(const std::string& fileName, const RecoveryRecord& record
                        std::string* reason)
 {
     const std::string header = RecoveryCopyHeader(record, code);
-    return WriteFileSafely(fileName, {header, code}, reason, WriteMode::AllOrNothing);
+    // A copy serves after the program ended, not the machine: it is not
+    // waited on to reach the disk, and its checksum tells a copy a power cut
+    // left short.
+    return WriteFileSafely(fileName, {header, code}, reason, WriteMode::AllOrNothingUnsynced);
 }
 
 std::string RecoveryCopyFault(const RecoveryCopy& copy)

@@ -282,6 +282,37 @@ bool WriteFileSafely(const std::string& fileName, std::string_view bytes, std::s
     return WriteFileSafely(fileName, std::vector<std::string_view>{bytes}, reason, mode);
 }
 
+namespace {
+// Writes parts to a new file beside info's, named after it with ".new", and
+// renames it over info's; the new file is removed when anything fails. For a
+// file one writer owns: a second would share the new file's name.
+bool WriteByRename(const QFileInfo& info, const std::vector<std::string_view>& parts, std::string* reason)
+{
+    const QString temporaryName = info.filePath() + QStringLiteral(".new");
+    QFile file(temporaryName);
+    // One left by a crash goes; a link of that name is not followed.
+    QFile::remove(temporaryName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+        return Fail(reason, file);
+    for (const std::string_view part : parts) {
+        if (!WriteAll(file, part)) {
+            const std::string why = WriteFailure(file);
+            file.remove();
+            return Fail(reason, why);
+        }
+    }
+    file.close();
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(temporaryName.toStdU16String()),
+                            std::filesystem::path(info.filePath().toStdU16String()), error);
+    if (error) {
+        file.remove();
+        return Fail(reason, error.message());
+    }
+    return true;
+}
+}  // namespace
+
 bool WriteFileSafely(const std::string& fileName, const std::vector<std::string_view>& parts, std::string* reason,
                      WriteMode mode)
 {
@@ -290,6 +321,8 @@ bool WriteFileSafely(const std::string& fileName, const std::vector<std::string_
         return Fail(reason, why);
     if (IsReadOnly(info))
         return Fail(reason, ReasonText(std::errc::permission_denied));
+    if (mode == WriteMode::AllOrNothingUnsynced)
+        return WriteByRename(info, parts, reason);
     // The fallback is the in-place write below, which can undo a failure;
     // QSaveFile's own would leave a half-written file behind.
     QSaveFile file(info.filePath());

@@ -82,6 +82,12 @@ enum class WriteMode {
     AllowInPlace,
     // The file is replaced whole or not at all.
     AllOrNothing,
+    // The same against a failed write, but the new bytes are not forced to
+    // the disk before they take the old file's place: a crash of the program
+    // keeps them, a power cut may leave the file short. For copies whose
+    // reader checks them, written often, where waiting for the disk would
+    // cost more than the copy.
+    AllOrNothingUnsynced,
 };
 
 // Replaces the file's content by bytes through a temporary file that takes

@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <fstream>
 #include <future>
@@ -123,7 +124,7 @@ TEST(WriteFileSafely, RefusesReadOnlyFilesAndKeepsTheModeOfOthers)
     const std::string readOnly = dir.File("read-only.c");
     test::WriteFile(readOnly, "old");
     ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
-    for (const WriteMode mode : {WriteMode::AllowInPlace, WriteMode::AllOrNothing}) {
+    for (const WriteMode mode : {WriteMode::AllowInPlace, WriteMode::AllOrNothing, WriteMode::AllOrNothingUnsynced}) {
         std::string reason;
         EXPECT_FALSE(WriteFileSafely(readOnly, "new", &reason, mode));
         EXPECT_EQ(reason, "Permission denied");
@@ -139,6 +140,37 @@ TEST(WriteFileSafely, RefusesReadOnlyFilesAndKeepsTheModeOfOthers)
     struct stat info {};
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// The write that is not waited on to reach the disk still replaces the file
+// whole or not at all, through a file of its own name that nothing outlives.
+TEST(WriteFileSafely, UnsyncedReplacesWholeOrNotAtAll)
+{
+    test::TempDir dir;
+    const std::string file = dir.File("orvinel.recovery-1");
+    const std::string next = file + ".new";
+    test::WriteFile(file, std::string(3000, 'o'));
+    // One left by a crash, and a link by that name: neither is written through.
+    const std::string other = dir.File("other");
+    test::WriteFile(other, "other");
+    ASSERT_EQ(::symlink(other.c_str(), next.c_str()), 0);
+
+    std::string reason;
+    {
+        test::FileSizeLimit limit(4096);
+        EXPECT_FALSE(WriteFileSafely(file, {std::string(3000, 'n'), std::string(2000, 'n')}, &reason,
+                                     WriteMode::AllOrNothingUnsynced));
+    }
+    EXPECT_EQ(reason, "File too large");
+    EXPECT_EQ(test::ReadFile(file), std::string(3000, 'o'));
+    EXPECT_EQ(test::ReadFile(other), "other");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(next)));
+
+    ASSERT_TRUE(WriteFileSafely(file, std::vector<std::string_view>{"new ", "copy"}, &reason, WriteMode::AllOrNothingUnsynced));
+    EXPECT_EQ(test::ReadFile(file), "new copy");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(next)));
+    EXPECT_TRUE(WriteFileSafely(dir.File("fresh"), "made", nullptr, WriteMode::AllOrNothingUnsynced));
+    EXPECT_EQ(test::ReadFile(dir.File("fresh")), "made");
 }
 
 // The in-place write, on a file the size limit lets shrink but not grow.
