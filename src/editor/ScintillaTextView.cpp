@@ -5,6 +5,8 @@
 #include <Qsci/qscilexercpp.h>
 #include <Qsci/qsciscintilla.h>
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QContextMenuEvent>
 #include <QColor>
 #include <QDragEnterEvent>
@@ -88,6 +90,20 @@ void TextHistory::Clear()
 // The editor widget behind a view. It tells the view when an event that may
 // have edited the text is done, and leaves drops of files to the window.
 // Its Undo and Redo, by key or context menu, are the view's.
+// QScintilla's accessible editor counts the characters before the caret at
+// every paint, through the whole text up to it: in the middle of a large
+// code, tens of milliseconds per key. While no assistive tool listens, the
+// editors get a plain widget's interface instead; one that listens when an
+// editor is first asked for gets QScintilla's, which reads out the text.
+namespace {
+QAccessibleInterface* PlainAccessibleEditor(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("QsciScintilla") && object && object->isWidgetType() && !QAccessible::isActive())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::EditableText);
+    return nullptr;
+}
+}  // namespace
+
 class ScintillaEditor final : public QsciScintilla {
 public:
     explicit ScintillaEditor(ScintillaTextView& view) : view_(view) {}
@@ -217,6 +233,11 @@ constexpr int kFarEndStyle = 1;
 
 ScintillaTextView::ScintillaTextView(UndoPolicy undo) : editor_(new ScintillaEditor(*this)), undo_(undo)
 {
+    static const bool plainAccessible = [] {
+        QAccessible::installFactory(PlainAccessibleEditor);
+        return true;
+    }();
+    (void)plainAccessible;
     // A view that is never coloured needs no style bytes: half the memory of
     // a large dump. A coloured view gets a document with styles in Present().
     UseNewDocument(QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE);

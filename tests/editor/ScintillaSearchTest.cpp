@@ -7,6 +7,7 @@
 #include <Qsci/qsciscintillabase.h>
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QApplication>
 #include <QTest>
 
@@ -182,6 +183,18 @@ TEST_F(ScintillaSearchTest, ChangesAreReportedAsTheyHappen)
     QApplication::processEvents();
     Widget().viewport()->repaint();
     EXPECT_TRUE(changes.empty());
+}
+
+// Without an assistive tool listening, the editor's accessible interface is
+// a plain widget's, which counts no characters at each paint; a key in the
+// middle of a large code waited for that.
+TEST_F(ScintillaSearchTest, TheEditorIsAPlainAccessibleWidgetWhileNoToolListens)
+{
+    ASSERT_FALSE(QAccessible::isActive());
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&Widget());
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::EditableText);
+    EXPECT_EQ(accessible->textInterface(), nullptr);
 }
 
 }  // namespace
