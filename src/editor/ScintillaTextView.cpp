@@ -200,16 +200,15 @@ long Long(std::size_t n)
 }
 
 // The modifications the view listens to: the user's inserts and deletes,
-// and each delete also before it is made, while its bytes can still be kept
-// for the history. Each insert or delete the editor reports also goes to
-// QScintilla's accessibility support, which copies the changed text into a
-// QString (two bytes a character) whether or not anyone listens: for a dump
-// of megabytes that copy cost more than the change itself. Changes the view
-// makes on its own and accounts for itself (a load, a Generate, a Replace
-// all, an undo) are therefore made with no reports at all
-// (kNoModificationEvents).
-constexpr long kModificationEvents = QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT
-                                     | QsciScintillaBase::SC_MOD_BEFOREDELETE;
+// each reported before it is made, while a delete's bytes can still be kept
+// for the history. The reports after a change are left out on purpose:
+// QScintilla hands each of them to its accessibility support, which copies
+// the changed text into a QString and counts the characters from the start
+// of the text to the change, whether or not anyone listens; at the end of a
+// code of a million locators, half a second a key. Changes the view makes
+// on its own and accounts for itself (a load, a Generate, a Replace all, an
+// undo) are made with no reports at all (kNoModificationEvents).
+constexpr long kModificationEvents = QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE;
 constexpr long kNoModificationEvents = 0;
 
 // A keystroke's insert or delete is at most a CR LF long.
@@ -750,23 +749,23 @@ void ScintillaTextView::StoreReserve(std::size_t bytes)
 
 void ScintillaTextView::OnModified(int position, int modificationType, int length)
 {
+    if (!(modificationType & (QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE)))
+        return;
+    // The editor makes the change as soon as this returns, and nothing reads
+    // the text in between: the text counts as changed from here on.
+    TextModified();
+    if (programChangeDepth_ > 0)
+        return;
     const auto at = static_cast<std::size_t>(position);
     const auto bytes = static_cast<std::size_t>(length);
     if (modificationType & QsciScintillaBase::SC_MOD_BEFOREDELETE) {
         // The bytes about to go, read while they are still there. Asked for
         // as a range: the whole text would move the editor's gap to its end,
         // megabytes for each Backspace near the start of a large text.
-        if (programChangeDepth_ == 0 && bytes > 0)
-            RecordUserEdit(at, std::string(RangeBytes(*editor_, at, bytes)), 0);
-        return;
-    }
-    if (!(modificationType & (QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT)))
-        return;
-    TextModified();
-    if (programChangeDepth_ > 0)
-        return;
-    if (modificationType & QsciScintillaBase::SC_MOD_INSERTTEXT)
+        RecordUserEdit(at, std::string(RangeBytes(*editor_, at, bytes)), 0);
+    } else {
         RecordUserEdit(at, {}, bytes);
+    }
     if (editor_->depth_ > 0) {
         editedByUser_ = true;
     } else if (!changePending_) {
