@@ -589,6 +589,13 @@ std::string_view ScintillaTextView::StoredText() const
     return {bytes, length};
 }
 
+// Without StoredText(), which makes the editor move its gap to the end: the
+// bytes after the caret, megabytes for each key typed near the start.
+std::size_t ScintillaTextView::StoredLength() const
+{
+    return editor_ ? static_cast<std::size_t>(editor_->SendScintilla(QsciScintillaBase::SCI_GETLENGTH)) : 0;
+}
+
 void ScintillaTextView::BeginProgramChange()
 {
     if (programChangeDepth_++ > 0)

@@ -203,6 +203,7 @@ signals:
 
 protected:
     std::string_view StoredText() const override;
+    std::size_t StoredLength() const override;
     void StoreReplace(std::string_view text) override;
     void StoreAppend(std::string_view text) override;
     void StoreReserve(std::size_t bytes) override;

@@ -56,7 +56,7 @@ public:
     // The same without a copy; valid until the text next changes.
     std::string_view View() const { return StoredText(); }
     // The text's length in bytes.
-    std::size_t Length() const { return StoredText().size(); }
+    std::size_t Length() const { return StoredLength(); }
     // A number that changes with every change of the text, so that a text
     // can be told from the one it was when the number was taken.
     std::uint64_t Version() const { return version_; }
@@ -82,6 +82,8 @@ public:
 protected:
     // The stored text; valid until the next change.
     virtual std::string_view StoredText() const = 0;
+    // Its length, which a store may know without making its text one piece.
+    virtual std::size_t StoredLength() const { return StoredText().size(); }
     virtual void StoreReplace(std::string_view text) = 0;
     virtual void StoreAppend(std::string_view text) = 0;
     // Around each change the program makes (an Add, a load, a replacement
