@@ -61,7 +61,8 @@ cp "$work/unmoved.c" "$work/moved.c" && "$walk" -q --update "$work/moved.atg" &&
 # An endless stream stops at the limit.
 hyperfine --warmup 1 --runs 5 -i --export-csv "$work/endless.csv" \
     -n "yes | orvinel-walk -o - -" "yes | '$walk' -q -o - - > /dev/null"
-endless=$(/usr/bin/time -f %M sh -c "yes | '$walk' -q -o - - > /dev/null 2>&1" 2>&1 | tail -1)
+# (It exits 1, having refused the stream.)
+endless=$({ /usr/bin/time -f %M sh -c "yes | '$walk' -q -o - - > /dev/null 2>&1" 2>&1 || true; } | tail -1)
 
 # Peak resident memory: the smallest of five runs.
 peak=$(for _ in 1 2 3 4 5; do

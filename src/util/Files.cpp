@@ -214,6 +214,11 @@ std::optional<std::string> ReadAll(QFile& file, std::size_t maxBytes, std::optio
 {
     constexpr std::size_t kChunk = std::size_t{1} << 20;
     std::string bytes;
+    // A stream of unknown length gets its room at once: the system backs
+    // only the pages read into, and a buffer grown by doubling would hold
+    // the old copy and twice its size while it moves.
+    if (!expected)
+        bytes.reserve(maxBytes);
     std::size_t filled = 0;
     while (filled < maxBytes) {
         // The buffer grows only when full. It starts at one byte more than
