@@ -148,8 +148,11 @@ WalkCodeUpdate UpdateWalkCode(std::string_view code, const std::vector<Locator>&
         } else if (assignment) {
             const std::string_view value = Coordinate(locators, assignment->slot);
             update.changed += value != text.substr(assignment->valueBegin, assignment->valueEnd - assignment->valueBegin);
-            out.append(text.substr(0, assignment->valueBegin)).append(value).append(text.substr(assignment->valueEnd));
-            out.append(lineBreak);
+            out.append(text.substr(0, assignment->valueBegin));
+            // "x =" and a value "=5" would make "x ==5", no assignment.
+            if (value.starts_with('=') && text[assignment->valueBegin - 1] == '=')
+                out.push_back(' ');
+            out.append(value).append(text.substr(assignment->valueEnd)).append(lineBreak);
         } else if (declaration) {
             out.append(text.substr(0, declaration->sizeBegin))
                 .append(std::to_string(WalkArraySize(declaration->array, locators.size())))

@@ -178,6 +178,16 @@ TEST(UpdateWalkCode, HandWrittenLinesStayInTheirPlaces)
                           "\r\n"
                           "}\r\n");
     EXPECT_EQ(fewer.Summary(), "0 coordinates changed, 0 added, 2 removed");
+
+    // A value that starts with '=' put right after the '=' of a line with no
+    // blank there stays an assignment, and a second update leaves it (found
+    // by the fuzz target).
+    const std::string tight = "float X_walk_verts[3];\r\n\tX_walk_verts[0] =\r\n\tX_walk_verts[1] = 2\r\n";
+    const std::string oddDump = test::MapDump({"=5, 2, 3"});
+    const WalkCodeUpdate odd = Update(tight, oddDump);
+    EXPECT_EQ(odd.text, "float X_walk_verts[3];\r\n\tX_walk_verts[0] = =5\r\n\tX_walk_verts[1] = 2\r\n"
+                        "\tX_walk_verts[2] = 3\r\n");
+    EXPECT_EQ(Update(odd.text, oddDump).text, odd.text);
 }
 
 TEST(UpdateWalkCode, NewLinesFollowTheLineEndsAndSemicolonsOfTheCode)
