@@ -615,10 +615,12 @@ TextSearch::TextSearch(std::string_view pattern, SearchOptions options)
             folded_.emplace(pattern_.begin(), pattern_.end());
         return;
     }
-    regex_ = RunUntil(Clock::now() + kCompileTimeLimit, kTooLarge,
-                      [pattern = std::string(pattern), options](const Abandoned&) {
-                          return std::make_shared<const SearchExpression>(pattern, options);
-                      });
+    regex_ = RunUntil(
+        Clock::now() + kCompileTimeLimit, kTooLarge,
+        [pattern = std::string(pattern), options](const Abandoned&) {
+            return std::make_shared<const SearchExpression>(pattern, options);
+        },
+        options.patience);
 }
 
 std::size_t TextSearch::FoldedHash::operator()(char c) const

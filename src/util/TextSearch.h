@@ -106,8 +106,9 @@ struct SearchOptions {
     // ReplacementFor, and each ReplaceAll, may take before it is abandoned.
     std::chrono::milliseconds timeLimit = kSearchTimeLimit;
     std::chrono::milliseconds replaceAllTimeLimit = kReplaceAllTimeLimit;
-    // Who waits on past those limits, when someone does; it must outlive the
-    // searches. Compiling is never waited on past its 0.1 s.
+    // Who waits on past those limits and past the 0.1 s of compiling (RE2
+    // refuses an expression too large to run on its own), when someone
+    // does; it must outlive the searches.
     const SearchPatience* patience = nullptr;
 };
 
@@ -152,8 +153,8 @@ class SearchExpression;
 class TextSearch {
 public:
     // Raises SearchError for an empty pattern or an invalid regular
-    // expression, SearchAbandoned for one too large to run or to compile
-    // within 0.1 s.
+    // expression, SearchAbandoned for one too large to run, or to compile
+    // within 0.1 s when there is no patience, or stopped by the patience.
     TextSearch(std::string_view pattern, SearchOptions options);
     // The searchers refer into the pattern.
     TextSearch(const TextSearch&) = delete;

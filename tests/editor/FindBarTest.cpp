@@ -94,16 +94,6 @@ public:
 
 using Ranges = std::vector<std::pair<std::size_t, std::size_t>>;
 
-// Waits, with the event loop running, until done() or about five seconds
-// have passed; says whether done() came true.
-template <class Fn>
-bool WaitUntil(Fn&& done)
-{
-    for (int i = 0; i < 500 && !done(); ++i)
-        QTest::qWait(10);
-    return done();
-}
-
 class FindBarTest : public ::testing::Test {
 protected:
     template <class Part>
@@ -477,7 +467,7 @@ TEST_F(FindBarTest, AnEditOfTheTargetTakesTheMessageAwayAndIsCountedAfterAPause)
 
     target.Edit(target.text + " Frigate");
     EXPECT_EQ(Count(), "1 of 3");  // until the text has stood a while
-    EXPECT_TRUE(WaitUntil([&] { return Count() == "1 of 4"; })) << Count();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Count() == "1 of 4"; })) << Count();
 
     FindField()->setText("Nowhere");
     bar.FindNext();
@@ -624,7 +614,7 @@ TEST_F(FindBarTest, ALargeTextIsCountedInPiecesWithNoMatchLostBetweenThem)
     Get<QCheckBox>("cb4MatchCase")->setChecked(true);
     FindField()->setText("Gunboatx");
     const std::string all = std::to_string(starts.size()) + " matches";
-    ASSERT_TRUE(WaitUntil([&] { return Count() == all; })) << Count() << " for " << all;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Count() == all; })) << Count() << " for " << all;
 
     for (const std::size_t k : {std::size_t{0}, starts.size() / 2, starts.size() - 1}) {
         large.selection = {starts[k], starts[k] + 8};
@@ -636,7 +626,7 @@ TEST_F(FindBarTest, ALargeTextIsCountedInPiecesWithNoMatchLostBetweenThem)
     FindField()->setText("Gunboat");
     large.Edit(large.text + "Gunboatx");
     const std::string more = std::to_string(starts.size() + 1) + " matches";
-    EXPECT_TRUE(WaitUntil([&] { return Count() == more; })) << Count() << " for " << more;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Count() == more; })) << Count() << " for " << more;
     bar.SetTarget(nullptr);
 }
 

@@ -28,28 +28,8 @@ std::size_t Occurrences(const std::string& text, const std::string& what)
 }
 
 // The window with the golden dump loaded and its code generated, by keys.
-class MainFormEditingTest : public MainFormTest {
+class MainFormEditingTest : public GoldenCodeTest {
 protected:
-    void StartWithCode()
-    {
-        test::WriteFile(atg, test::ReadFile(ORVINEL_TEST_DATA "gunboat.atg"));
-        Start();
-        openDialog->answers = {atg};
-        FocusOn(View("m4Log"));
-        Press(Qt::CTRL | Qt::Key_L);
-        Press(Qt::CTRL | Qt::Key_G);
-        ASSERT_EQ(Documents().m4Code.Text(), golden);
-    }
-    ScintillaTextView& Editor(const char* name) const
-    {
-        TextView& view = std::string_view(name) == "m4Code" ? Documents().m4Code : Documents().m4vertex;
-        return dynamic_cast<ScintillaTextView&>(view);
-    }
-    static void Type(const char* text) { QTest::keyClicks(QApplication::focusWidget(), text); }
-
-    test::TempDir ships;
-    const std::string atg = ships.File("gunboat.atg");
-    const std::string golden = test::ReadFile(ORVINEL_TEST_DATA "gunboat.c");
 };
 
 // A Generate by mistake replaces the hand-written code as it should, and

@@ -25,35 +25,9 @@ Ranges Occurrences(const std::string& text, const std::string& what)
     return found;
 }
 
-// Waits, with the event loop running, until done() or about five seconds
-// have passed; says whether done() came true.
-template <class Fn>
-bool WaitUntil(Fn&& done)
-{
-    for (int i = 0; i < 500 && !done(); ++i)
-        QTest::qWait(10);
-    return done();
-}
-
 // The find bar in the window, by keys, on the golden dump's code.
-class MainFormFindTest : public MainFormTest {
+class MainFormFindTest : public GoldenCodeTest {
 protected:
-    void StartWithCode()
-    {
-        test::WriteFile(atg, test::ReadFile(ORVINEL_TEST_DATA "gunboat.atg"));
-        Start();
-        openDialog->answers = {atg};
-        FocusOn(View("m4Log"));
-        Press(Qt::CTRL | Qt::Key_L);
-        Press(Qt::CTRL | Qt::Key_G);
-        ASSERT_EQ(Documents().m4Code.Text(), golden);
-    }
-    ScintillaTextView& Editor(const char* name) const
-    {
-        TextView& view = std::string_view(name) == "m4Code" ? Documents().m4Code : Documents().m4vertex;
-        return dynamic_cast<ScintillaTextView&>(view);
-    }
-    static void Type(const char* text) { QTest::keyClicks(QApplication::focusWidget(), text); }
     QString Count() const { return Part<QLabel>("lb4MatchCount")->text(); }
     QString Message() const { return Part<QLabel>("lb4FindMessage")->text(); }
     void FindAnew(const char* text)
@@ -62,10 +36,6 @@ protected:
         Part<QLineEdit>("ed4Find")->selectAll();
         Type(text);
     }
-
-    test::TempDir ships;
-    const std::string atg = ships.File("gunboat.atg");
-    const std::string golden = test::ReadFile(ORVINEL_TEST_DATA "gunboat.c");
 };
 
 // Ctrl+F with the caret in a name searches for that name; every match is
@@ -125,7 +95,7 @@ TEST_F(MainFormFindTest, AMessageGoesAtTheNextEditOrUndoOfTheText)
     Press(Qt::CTRL | Qt::Key_Z);
     EXPECT_EQ(Documents().m4Code.Text(), golden);
     EXPECT_EQ(Message(), "");
-    EXPECT_TRUE(WaitUntil([&] { return Count() == QString("%1 matches").arg(renamed); })) << Count().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Count() == QString("%1 matches").arg(renamed); })) << Count().toStdString();
 
     FindAnew("Nowhere");
     Press(Qt::Key_F3);

@@ -17,17 +17,8 @@ namespace {
 
 // The window with the golden dump loaded from a folder of its own and its
 // code generated, and the locator map by its keys.
-class MainFormMapTest : public MainFormTest {
+class MainFormMapTest : public GoldenCodeTest {
 protected:
-    void StartWithDump()
-    {
-        test::WriteFile(atg, test::ReadFile(ORVINEL_TEST_DATA "gunboat.atg"));
-        Start();
-        openDialog->answers = {atg};
-        FocusOn(View("m4Log"));
-        Press(Qt::CTRL | Qt::Key_L);
-        Press(Qt::CTRL | Qt::Key_G);
-    }
     // A tool window counts as active while its parent is (isActiveWindow),
     // so the wait is for the application's active window itself.
     static bool WaitUntilActive(QWidget* window)
@@ -46,18 +37,12 @@ protected:
         EXPECT_TRUE(map && WaitUntilActive(map));
         return map;
     }
-    ScintillaTextView& Editor(const char* name) const
-    {
-        TextView& view = std::string_view(name) == "m4Code" ? Documents().m4Code : Documents().m4vertex;
-        return dynamic_cast<ScintillaTextView&>(view);
-    }
     QRect CodeView() const
     {
         QWidget* code = View("m4Code");
         return QRect(code->mapToGlobal(QPoint(0, 0)), code->size());
     }
     QRect Screen() const { return form->screen()->availableGeometry(); }
-    static void Type(const char* text) { QTest::keyClicks(QApplication::focusWidget(), text); }
     // The offset of line's first byte in a text of CR LF lines.
     static std::size_t LineStart(const std::string& text, int line)
     {
@@ -66,9 +51,6 @@ protected:
             at = text.find("\r\n", at) + 2;
         return at;
     }
-
-    test::TempDir ships;
-    const std::string atg = ships.File("gunboat.atg");
 };
 
 // Ctrl+K opens the map with the keys on it and puts it away again, from the
@@ -76,7 +58,7 @@ protected:
 // back to the window. The command keeps its text and key.
 TEST_F(MainFormMapTest, CtrlKTogglesTheMapFromEitherWindowAndEscapeClosesIt)
 {
-    StartWithDump();
+    StartWithCode();
     QAction* command = Part<QAction>("a4LocatorMap");
     EXPECT_EQ(command->text(), "Locator &map");
     EXPECT_EQ(command->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_K));
@@ -107,7 +89,7 @@ TEST_F(MainFormMapTest, CtrlKTogglesTheMapFromEitherWindowAndEscapeClosesIt)
 // where the user left it until the window moves or changes its size.
 TEST_F(MainFormMapTest, TheMapLeavesTheCodeViewInSightOnTheScreen)
 {
-    StartWithDump();
+    StartWithCode();
     form->ShowPage(1);
     const auto expectPlaced = [&](LocatorMapWindow* map, const char* step) {
         const QRect placed = map->frameGeometry();
@@ -189,7 +171,7 @@ TEST(PlaceBeside, BesideTheWindowOrBesideWhatMustStayInSight)
 // typed next is inserted at the caret and replaces nothing.
 TEST_F(MainFormMapTest, AfterAClickTypingReplacesNothing)
 {
-    StartWithDump();
+    StartWithCode();
     LocatorMapWindow* map = OpenMap();
     const std::string dump = Documents().m4vertex.Text();
     const std::string code = Documents().m4Code.Text();
@@ -256,7 +238,7 @@ TEST_F(MainFormMapTest, SaveImageProposesTheDumpsNameInItsFolder)
 // the zoomed plot is brought into it.
 TEST_F(MainFormMapTest, TheCaretsLocatorIsBroughtIntoTheMap)
 {
-    StartWithDump();
+    StartWithCode();
     LocatorMapWindow* map = OpenMap();
     QWidget* canvas = map->findChild<QWidget*>("mapCanvas");
     const auto position = [&](int vertex) {
