@@ -137,12 +137,21 @@ WalkCodeUpdate UpdateWalkCode(std::string_view code, const std::vector<Locator>&
 
     std::string& out = update.text;
     out.reserve(code.size() + missing * 48);
+    // The last line removed since a line was kept, with its break.
+    std::string_view lastRemoved;
     ForEachLine(code, [&](std::string_view text, std::string_view lineBreak, std::size_t i) {
         std::optional<VertsAssignment> assignment;
         std::optional<ArrayDeclaration> declaration;
         if (MayBeWalkLine(text) && !(assignment = ReadVertsAssignment(text)))
             declaration = ReadArrayDeclaration(text);
         const bool removed = assignment && assignment->slot >= slots;
+        if (!removed && !lastRemoved.empty() && out.ends_with('\r') && (text.empty() ? lineBreak : text).starts_with('\n')) {
+            // A lone CR and an LF that the removed lines kept apart would
+            // make one CR LF of two line breaks: the last of them stays.
+            out.append(lastRemoved);
+            --update.removed;
+        }
+        lastRemoved = removed ? std::string_view(text.data(), text.size() + lineBreak.size()) : std::string_view();
         if (removed) {
             ++update.removed;
         } else if (assignment) {

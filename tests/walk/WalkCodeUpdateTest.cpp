@@ -188,6 +188,16 @@ TEST(UpdateWalkCode, HandWrittenLinesStayInTheirPlaces)
     EXPECT_EQ(odd.text, "float X_walk_verts[3];\r\n\tX_walk_verts[0] = =5\r\n\tX_walk_verts[1] = 2\r\n"
                         "\tX_walk_verts[2] = 3\r\n");
     EXPECT_EQ(Update(odd.text, oddDump).text, odd.text);
+
+    // A line that ends in a lone CR, then one to remove, then an empty line
+    // ended by LF: removed, the CR and the LF would become one CR LF and an
+    // empty line would go; so that one stays (found by the fuzz target).
+    const std::string crThenLf = "float X_walk_verts[3];\r\n\tX_walk_verts[0] = 1\r\n\tX_walk_verts[1] = 2\r\n"
+                                 "\tX_walk_verts[2] = 3\r\n[\r\tX_walk_verts[5] = 6\n\n]\r\n";
+    const WalkCodeUpdate kept = Update(crThenLf, test::MapDump({"1, 2, 3"}));
+    EXPECT_EQ(kept.text, crThenLf);
+    EXPECT_EQ(kept.removed, 0u);
+    EXPECT_EQ(Update(kept.text, test::MapDump({"1, 2, 3"})).text, kept.text);
 }
 
 TEST(UpdateWalkCode, NewLinesFollowTheLineEndsAndSemicolonsOfTheCode)
