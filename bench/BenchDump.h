@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QtGlobal>
 
 #include <malloc.h>
@@ -15,13 +16,33 @@
 #include "util/FileChooser.h"
 #include "walk/LocatorScan.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 
 namespace orvinel::bench {
 
 inline constexpr int kLocators = 100'000;
+
+// How long step took on the wall clock, in milliseconds.
+inline double Milliseconds(const std::function<void()>& step)
+{
+    QElapsedTimer timer;
+    timer.start();
+    step();
+    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+// The middle value; 0 for none.
+inline double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
 
 // A synthetic vertex dump of that many locators (500,000 lines, CR LF, for
 // kLocators). Five lines per locator: the header, three lines of other text

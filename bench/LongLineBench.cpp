@@ -74,13 +74,7 @@ double CpuMilliseconds()
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-double Milliseconds(const std::function<void()>& step)
-{
-    QElapsedTimer timer;
-    timer.start();
-    step();
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
+using bench::Milliseconds;
 
 // Counts the paints a widget gets.
 class PaintCounter : public QObject {

@@ -118,19 +118,9 @@ ORVINEL_BENCHMARK(BM_SaveCodeFile);
 ORVINEL_BENCHMARK(BM_CopyWindowPart);
 ORVINEL_BENCHMARK(BM_CopyWhole);
 
-double Milliseconds(const std::function<void()>& step)
-{
-    QElapsedTimer timer;
-    timer.start();
-    step();
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
+using bench::Milliseconds;
+using bench::Median;
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // A key typed into the middle of the shown code view and painted, in turns
 // without the keeper listening and with it listening while a change waits

@@ -121,12 +121,7 @@ TEST_F(MainFormEditingTest, ReplaceAllRenamesEveryGunboatxAndIsUndoneInOneStep)
     FocusOn(View("m4Code"));
     int changes = 0;
     Documents().m4Code.SetOnChange([&] { ++changes; });
-    Press(Qt::CTRL | Qt::Key_H);
-    ASSERT_EQ(QApplication::focusWidget(), Part<QLineEdit>("ed4Find"));
-    Type("Gunboatx");
-    FocusOn(Part<QLineEdit>("ed4Replace"));
-    Type("Frigate");
-    QTest::mouseClick(Part<QAbstractButton>("bt4ReplaceAll"), Qt::LeftButton);
+    ReplaceAllByTheBar("Gunboatx", "Frigate");
 
     const std::string& renamed = Documents().m4Code.Text();
     EXPECT_EQ(Occurrences(renamed, "Gunboatx"), 0u);
@@ -149,11 +144,7 @@ TEST_F(MainFormEditingTest, UpdateCodeKeepsTheWorkAfterTheDumpChanged)
 {
     StartWithCode();
     FocusOn(View("m4Code"));
-    Press(Qt::CTRL | Qt::Key_H);
-    Type("Gunboatx");
-    FocusOn(Part<QLineEdit>("ed4Replace"));
-    Type("Frigate");
-    QTest::mouseClick(Part<QAbstractButton>("bt4ReplaceAll"), Qt::LeftButton);
+    ReplaceAllByTheBar("Gunboatx", "Frigate");
     FocusOn(View("m4Code"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
     Type("// graph by hand");

@@ -79,11 +79,7 @@ TEST_F(MainFormFindTest, AMessageGoesAtTheNextEditOrUndoOfTheText)
 {
     StartWithCode();
     FocusOn(View("m4Code"));
-    Press(Qt::CTRL | Qt::Key_H);
-    Type("Gunboatx");
-    FocusOn(Part<QLineEdit>("ed4Replace"));
-    Type("Frigate");
-    QTest::mouseClick(Part<QAbstractButton>("bt4ReplaceAll"), Qt::LeftButton);
+    ReplaceAllByTheBar("Gunboatx", "Frigate");
     const std::size_t renamed = Occurrences(golden, "Gunboatx").size();
     const QString replaced = QString("Replaced %1 matches").arg(renamed);
     ASSERT_EQ(Message(), replaced);

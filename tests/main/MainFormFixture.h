@@ -118,6 +118,17 @@ protected:
     }
     // Typed into the widget with the focus.
     static void Type(const char* text) { QTest::keyClicks(QApplication::focusWidget(), text); }
+    // Ctrl+H in the view with the focus, what to find and what to put
+    // instead typed into the bar, and a click on Replace all.
+    void ReplaceAllByTheBar(const char* find, const char* replacement)
+    {
+        Press(Qt::CTRL | Qt::Key_H);
+        ASSERT_EQ(QApplication::focusWidget(), Part<QWidget>("ed4Find"));
+        Type(find);
+        FocusOn(Part<QWidget>("ed4Replace"));
+        Type(replacement);
+        QTest::mouseClick(Part<QWidget>("bt4ReplaceAll"), Qt::LeftButton);
+    }
 
     test::TempDir ships;
     const std::string atg = ships.File("gunboat.atg");
