@@ -156,9 +156,9 @@ public:
         Open();
         CountToTheEnd();
         bar_.OpenForReplace(&view_);
-        bar_.findChild<QLineEdit*>("ed4Replace")->setText("Frigate");
+        bar_.findChild<QLineEdit*>("replaceField")->setText("Frigate");
         const double replaceAll = Milliseconds([&] { bar_.ReplaceAll(); });
-        const std::string message = bar_.findChild<QLabel*>("lb4FindMessage")->text().toStdString();
+        const std::string message = bar_.findChild<QLabel*>("findMessage")->text().toStdString();
         const double undo = Milliseconds([&] { view_.Undo(); });
         std::printf("  Replace all %7.1f ms (%s), its undo %7.1f ms\n", replaceAll, message.c_str(), undo);
         bar_.Close();
@@ -172,8 +172,8 @@ private:
         widget_.setFocus();
         QApplication::processEvents();
     }
-    QLabel& CountLabel() { return *bar_.findChild<QLabel*>("lb4MatchCount"); }
-    QLineEdit& FindField() { return *bar_.findChild<QLineEdit*>("ed4Find"); }
+    QLabel& CountLabel() { return *bar_.findChild<QLabel*>("matchCount"); }
+    QLineEdit& FindField() { return *bar_.findChild<QLineEdit*>("findField"); }
     void Open()
     {
         bar_.OpenForFind(&view_);
@@ -324,7 +324,7 @@ private:
     const char* pattern_;
     bench::NoReport report_;
     FindBar bar_{report_};
-    SliceClock slices_{*bar_.findChild<QTimer*>("tm4Count")};
+    SliceClock slices_{*bar_.findChild<QTimer*>("countTimer")};
 };
 
 }  // namespace

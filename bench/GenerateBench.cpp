@@ -1,11 +1,11 @@
 // Generate code on a synthetic dump of 100,000 locators (500,000 lines, CR LF),
 // timed side by side with what merely reading that dump costs, the rename
 // of the model in its code, and the update of that code after a re-export:
-//   memory views:  a4GenerateCodeFileExecute  vs  splitting the text into lines
-//   editor views:  a4GenerateCodeFileExecute  vs  LoadFromFile of the dump
-//                  Replace all of "Gunboatx"  vs  a4GenerateCodeFileExecute
-//                  a4UpdateCodeExecute, every coordinate moved or none,
-//                                             vs  a4GenerateCodeFileExecute
+//   memory views:  GenerateCode  vs  splitting the text into lines
+//   editor views:  GenerateCode  vs  LoadFromFile of the dump
+//                  Replace all of "Gunboatx"  vs  GenerateCode
+//                  UpdateCode, every coordinate moved or none,
+//                                             vs  GenerateCode
 // with the editor views made as the window makes them, and the memory a
 // loaded dump and its generated code take there, undo history included.
 
@@ -96,10 +96,10 @@ void BM_BareSplit(benchmark::State& state)
 // vertex view's line index is built inside the timed generate, as in the tool.
 void BM_MemoryGenerate(benchmark::State& state)
 {
-    MemoryTextView log, vertex, code, doku;
+    MemoryTextView log, vertex, code, help;
     bench::NoChooser openDialog, saveDialog;
     bench::NoReport report;
-    Workspace ws{log, vertex, code, doku, openDialog, saveDialog, report,
+    Workspace ws{log, vertex, code, help, openDialog, saveDialog, report,
                  [] { return std::string("15.12.2026 10:20:30"); }};
     for ([[maybe_unused]] auto _ : state) {
         state.PauseTiming();
@@ -107,7 +107,7 @@ void BM_MemoryGenerate(benchmark::State& state)
         code.Clear();
         log.Clear();
         state.ResumeTiming();
-        a4GenerateCodeFileExecute(ws);
+        GenerateCode(ws);
     }
     if (code.Line(3) != kVertsDeclaration)
         state.SkipWithError("the dump's locators were not all found");
@@ -158,7 +158,7 @@ void BM_EditorGenerate(benchmark::State& state)
         views->vertex.LoadFromFile(dumpFile);
         views = FreshPages(std::move(views));
         state.ResumeTiming();
-        a4GenerateCodeFileExecute(views->ws);
+        GenerateCode(views->ws);
         state.PauseTiming();
         complete = complete && views->code.Line(3) == kVertsDeclaration;
         views.reset();
@@ -179,7 +179,7 @@ void BM_EditorReplaceAll(benchmark::State& state)
         state.PauseTiming();
         auto views = std::make_unique<bench::WindowViews>();
         views->vertex.LoadFromFile(dumpFile);
-        a4GenerateCodeFileExecute(views->ws);
+        GenerateCode(views->ws);
         views = FreshPages(std::move(views));
         state.ResumeTiming();
         ReplacedText result = search.ReplaceAll(views->code.Bytes(), "Frigate");
@@ -205,12 +205,12 @@ void BM_EditorUpdate(benchmark::State& state)
         state.PauseTiming();
         auto views = std::make_unique<bench::WindowViews>();
         views->vertex.LoadFromFile(dumpFile);
-        a4GenerateCodeFileExecute(views->ws);
+        GenerateCode(views->ws);
         views->vertex.LoadFromFile(moved ? movedDumpFile : dumpFile);
         const std::string before = views->code.Line(7);
         views = FreshPages(std::move(views));
         state.ResumeTiming();
-        a4UpdateCodeExecute(views->ws);
+        UpdateCode(views->ws);
         state.PauseTiming();
         complete = complete && (views->code.Line(7) != before) == moved;
         views.reset();
@@ -286,7 +286,7 @@ std::unique_ptr<bench::WindowViews> ViewsWithCode(int locators, bool moved = fal
     auto views = ScaledViews();
     const ScaledDump& dump = ScaledDumpOf(locators);
     views->vertex.LoadFromFile(moved ? dump.movedFile : dump.file);
-    a4GenerateCodeFileExecute(views->ws);
+    GenerateCode(views->ws);
     return views;
 }
 
@@ -336,7 +336,7 @@ void BM_ScaledGenerate(benchmark::State& state)
             views->vertex.LoadFromFile(ScaledDumpOf(locators).file);
             return views;
         },
-        [](bench::WindowViews& views) { a4GenerateCodeFileExecute(views.ws); },
+        [](bench::WindowViews& views) { GenerateCode(views.ws); },
         [](bench::WindowViews& views) { return views.code.Count() > 0; });
 }
 
@@ -427,7 +427,7 @@ void BM_ScaledRegenerate(benchmark::State& state)
             before = views->code.Text();
             return views;
         },
-        [](bench::WindowViews& views) { a4GenerateCodeFileExecute(views.ws); },
+        [](bench::WindowViews& views) { GenerateCode(views.ws); },
         [&](bench::WindowViews& views) { return views.code.View() != before && views.code.CanUndo(); });
 }
 
@@ -439,7 +439,7 @@ void BM_ScaledUndoGenerate(benchmark::State& state)
         [&](int n) {
             auto views = ViewsBeforeRegenerate(n);
             before = views->code.Text();
-            a4GenerateCodeFileExecute(views->ws);
+            GenerateCode(views->ws);
             return views;
         },
         [](bench::WindowViews& views) { views.code.Undo(); },
@@ -518,7 +518,7 @@ std::string MeasureMemory()
 {
     bench::WindowViews views;
     views.vertex.Add(std::string_view(Dump()).substr(0, 2000));
-    a4GenerateCodeFileExecute(views.ws);
+    GenerateCode(views.ws);
     views.vertex.Clear();
     views.code.Clear();
     views.log.Clear();
@@ -529,7 +529,7 @@ std::string MeasureMemory()
     const std::size_t hwmBefore = StatusKiB("VmHWM:");
     const std::size_t heapBefore = HeapBytes();
     views.vertex.LoadFromFile(dumpFile);
-    a4GenerateCodeFileExecute(views.ws);
+    GenerateCode(views.ws);
     const std::size_t hwm = StatusKiB("VmHWM:");
     const std::size_t rss = StatusKiB("VmRSS:");
     const std::size_t heap = HeapBytes();
@@ -564,8 +564,8 @@ std::string MeasureUpdateMemory()
 {
     bench::WindowViews views;
     views.vertex.Add(std::string_view(Dump()).substr(0, 2000));
-    a4GenerateCodeFileExecute(views.ws);
-    a4UpdateCodeExecute(views.ws);
+    GenerateCode(views.ws);
+    UpdateCode(views.ws);
     views.vertex.Clear();
     views.code.Clear();
     views.log.Clear();
@@ -575,9 +575,9 @@ std::string MeasureUpdateMemory()
     const std::size_t rssBefore = StatusKiB("VmRSS:");
     const std::size_t hwmBefore = StatusKiB("VmHWM:");
     views.vertex.LoadFromFile(dumpFile);
-    a4GenerateCodeFileExecute(views.ws);
+    GenerateCode(views.ws);
     views.vertex.LoadFromFile(movedDumpFile);
-    a4UpdateCodeExecute(views.ws);
+    UpdateCode(views.ws);
     const std::size_t hwm = StatusKiB("VmHWM:");
     const std::size_t rss = StatusKiB("VmRSS:");
     if (hwmBefore > rssBefore + 1024)
@@ -601,7 +601,7 @@ std::string MeasureHistoryMemory()
     constexpr int kGenerates = 200;
     bench::WindowViews views;
     views.vertex.Add(std::string_view(Dump()).substr(0, 2000));
-    a4GenerateCodeFileExecute(views.ws);
+    GenerateCode(views.ws);
     views.vertex.Clear();
     views.code.Clear();
     views.log.Clear();
@@ -611,7 +611,7 @@ std::string MeasureHistoryMemory()
     std::size_t afterTwo = 0;
     for (int i = 1; i <= kGenerates; ++i) {
         views.vertex.LoadFromFile(i % 2 != 0 ? dumpFile : movedDumpFile);
-        a4GenerateCodeFileExecute(views.ws);
+        GenerateCode(views.ws);
         if (i == 2)
             afterTwo = HeapBytes() - heapBefore;
     }

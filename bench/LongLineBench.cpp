@@ -150,7 +150,7 @@ void MeasureCodeView(const std::string& file)
     bench::WindowViews views;
     ShowFocused(*views.code.Widget());
     views.vertex.LoadFromFile(file);
-    const double generate = Milliseconds([&] { a4GenerateCodeFileExecute(views.ws); });
+    const double generate = Milliseconds([&] { GenerateCode(views.ws); });
     QWidget& viewport = *views.code.Widget()->viewport();
     const double firstPaint = Milliseconds([&] { viewport.repaint(); });
     const double paint = Milliseconds([&] { viewport.repaint(); });

@@ -4,7 +4,7 @@
 //                         code's bytes copied, the write handed to its thread)
 //   copy, whole:          the same until the copy is on disk (checksum, header,
 //                         write, sync), the writing thread's time included
-//   Save code file:       a4SafeCodeFileExecute of the same text
+//   Save code file:       SaveCode of the same text
 // then a key typed into the shown code view with and without a copy waiting
 // (the long-line bench's method: one key and one paint, in turns), and the
 // memory a running write holds beyond the views. Files go to a temporary
@@ -58,7 +58,7 @@ bench::WindowViews& Views()
     static bench::WindowViews* views = [] {
         auto* v = new bench::WindowViews;
         v->vertex.LoadFromBytes(bench::MakeDump());
-        a4GenerateCodeFileExecute(v->ws);
+        GenerateCode(v->ws);
         v->vertex.Clear();
         return v;
     }();
@@ -69,9 +69,7 @@ bench::WindowViews& Views()
 RecoveryKeeper& Keeper()
 {
     static RecoveryKeeper* keeper = [] {
-        auto* k = new RecoveryKeeper(Views().ws, folder + "orvinel.recovery", &QDateTime::currentDateTime, {1h, 1h});
-        Views().ws.Recovery = k;
-        return k;
+        return new RecoveryKeeper(Views().ws, folder + "orvinel.recovery", &QDateTime::currentDateTime, {1h, 1h});
     }();
     return *keeper;
 }
@@ -80,11 +78,11 @@ void BM_SaveCodeFile(benchmark::State& state)
 {
     bench::WindowViews& views = Views();
     SameFileChooser save(folder + "ship.c");
-    Workspace ws{views.log, views.vertex, views.code, views.views.doku, views.openDialog, save, views.report,
+    Workspace ws{views.log, views.vertex, views.code, views.views.help, views.openDialog, save, views.report,
                  [] { return std::string("15.12.2026 10:20:30"); }};
-    ws.ConfigPath = folder + "orvinel.ini";
+    ws.configPath = folder + "orvinel.ini";
     for ([[maybe_unused]] auto _ : state)
-        a4SafeCodeFileExecute(ws);
+        SaveCode(ws);
     if (RegularFileSize(folder + "ship.c") != views.code.Length())
         state.SkipWithError("the code was not saved");
 }

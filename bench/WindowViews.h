@@ -20,7 +20,7 @@ struct WindowViews {
     ScintillaTextView& code = views.code;
     NoChooser openDialog, saveDialog;
     NoReport report;
-    Workspace ws{log, vertex, code, views.doku, openDialog, saveDialog, report,
+    Workspace ws{log, vertex, code, views.help, openDialog, saveDialog, report,
                  [] { return std::string("15.12.2026 10:20:30"); }};
 };
 

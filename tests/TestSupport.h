@@ -110,10 +110,10 @@ public:
 template <class LogView = MemoryTextView>
 struct BasicWorkspaceFixture {
     LogView log;
-    MemoryTextView vertex, code, doku;
+    MemoryTextView vertex, code, help;
     FakeChooser openDialog, saveDialog;
     RecordingReport report;
-    Workspace ws{log, vertex, code, doku, openDialog, saveDialog, report, [] { return std::string(kStamp); }};
+    Workspace ws{log, vertex, code, help, openDialog, saveDialog, report, [] { return std::string(kStamp); }};
 };
 using WorkspaceFixture = BasicWorkspaceFixture<>;
 

@@ -21,21 +21,21 @@ std::string WarningLine(std::string_view warning)
 
 void WriteStartupBlock(const Workspace& ws)
 {
-    AppendStringToFile(ws.LogPath, ws.m4Log.Text());
+    AppendStringToFile(ws.logPath, ws.logView.Text());
 }
 
-void OnLogChange(const Workspace& ws)
+void AppendLastLogLine(const Workspace& ws)
 {
     // A log view the user has emptied has no last line; it still changed,
     // and the file records that as an empty line.
-    const int count = ws.m4Log.Count();
-    const std::string last = count > 0 ? ws.m4Log.Line(count - 1) : std::string();
-    AppendStringToFile(ws.LogPath, last + std::string(kLineBreak));
+    const int count = ws.logView.Count();
+    const std::string last = count > 0 ? ws.logView.Line(count - 1) : std::string();
+    AppendStringToFile(ws.logPath, last + std::string(kLineBreak));
 }
 
 void ConnectLogFile(Workspace& ws)
 {
-    ws.m4Log.SetOnChange([&ws] { RunReported(ws.Report, [&ws] { OnLogChange(ws); }); });
+    ws.logView.SetOnChange([&ws] { RunReported(ws.report, [&ws] { AppendLastLogLine(ws); }); });
 }
 
 }  // namespace orvinel

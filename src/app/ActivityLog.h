@@ -25,9 +25,9 @@ std::string WarningLine(std::string_view warning);
 void WriteStartupBlock(const Workspace& ws);
 
 // Appends the log view's last line and a line break to the log file.
-void OnLogChange(const Workspace& ws);
+void AppendLastLogLine(const Workspace& ws);
 
-// From now on every change of the log view runs OnLogChange; an error there
+// From now on every change of the log view runs AppendLastLogLine; an error there
 // goes to the error report and does not reach whoever changed the view.
 void ConnectLogFile(Workspace& ws);
 

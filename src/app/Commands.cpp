@@ -1,7 +1,6 @@
 #include "Commands.h"
 
 #include "ActivityLog.h"
-#include "RecoveryKeeper.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsSchema.h"
 #include "util/Error.h"
@@ -16,8 +15,8 @@ namespace orvinel {
 namespace {
 void LogFileEvent(Workspace& ws, const char* message, const std::string& fileName)
 {
-    ws.m4Log.Add(EventLine(ws.TimeStamp(), message));
-    ws.m4Log.Add(DetailLine(fileName));
+    ws.logView.Add(EventLine(ws.timeStamp(), message));
+    ws.logView.Add(DetailLine(fileName));
 }
 
 // Records the folder a dialog starts in next time. That is a convenience:
@@ -27,17 +26,17 @@ void LogFileEvent(Workspace& ws, const char* message, const std::string& fileNam
 void RememberFolder(Workspace& ws, SettingsKey key, const std::string& folder)
 {
     try {
-        WriteSetting(ws.ConfigPath, key, folder);
+        WriteSetting(ws.configPath, key, folder);
     } catch (const Error& e) {
         if (ws.settingsFailuresReported.insert(e.reason()).second)
-            ws.Report.Show(e.what(), e.reason());
+            ws.report.Show(e.what(), e.reason());
     }
 }
 }  // namespace
 
-void a4LoadVertexFileExecute(Workspace& ws)
+void LoadVertexFile(Workspace& ws)
 {
-    if (const auto fileName = ws.OpenDialog.Execute())
+    if (const auto fileName = ws.openDialog.Execute())
         LoadVertexFile(ws, *fileName);
 }
 
@@ -58,49 +57,49 @@ void LoadVertexFile(Workspace& ws, const std::string& fileName)
         return;
     LogFileEvent(ws, " Loading vertex file ", fileName);
     RememberFolder(ws, kVertexFolderKey, ExtractFilePath(fileName));
-    ws.m4vertex.LoadFromFile(fileName);
-    ws.loadedDump = Workspace::LoadedDump{fileName, ws.m4vertex.Version()};
-    ws.ProposeCodeFileName(ChangeFileExt(ExtractFileName(fileName), ".c"));
+    ws.vertexView.LoadFromFile(fileName);
+    ws.loadedDump = Workspace::LoadedDump{fileName, ws.vertexView.Version()};
+    ws.codeDocument.ProposeName(ChangeFileExt(ExtractFileName(fileName), ".c"));
 }
 
 // Remembers what the code now stands on, and what the scan found.
 void RecordCodeOrigin(Workspace& ws, const std::vector<Locator>& locators)
 {
-    ws.codeOrigin = Workspace::CodeOrigin{VertexViewLabel(ws), ws.loadedDump ? ws.loadedDump->fileName : "",
-                                          locators.size(), ws.m4vertex.Version()};
+    ws.codeDocument.SetOrigin({VertexViewLabel(ws), ws.loadedDump ? ws.loadedDump->fileName : "", locators.size(),
+                               ws.vertexView.Version()});
     ws.findings = CheckLocators(locators);
 }
 
-void a4GenerateCodeFileExecute(Workspace& ws)
+void GenerateCode(Workspace& ws)
 {
-    ws.m4Log.Add(EventLine(ws.TimeStamp(), " Generating code file now ..."));
-    const std::vector<Locator> locators = ScanLocators(ws.m4vertex);
-    ws.m4Code.ReplaceLines(WalkCodePieces(locators));
+    ws.logView.Add(EventLine(ws.timeStamp(), " Generating code file now ..."));
+    const std::vector<Locator> locators = ScanLocators(ws.vertexView);
+    ws.codeView.ReplaceLines(WalkCodePieces(locators));
     RecordCodeOrigin(ws, locators);
-    ws.m4Log.Add(EventLine(ws.TimeStamp(), " code file generated"));
+    ws.logView.Add(EventLine(ws.timeStamp(), " code file generated"));
 }
 
-void a4UpdateCodeExecute(Workspace& ws)
+void UpdateCode(Workspace& ws)
 {
-    ws.m4Log.Add(EventLine(ws.TimeStamp(), " Updating code now ..."));
-    const std::vector<Locator> locators = ScanLocators(ws.m4vertex);
+    ws.logView.Add(EventLine(ws.timeStamp(), " Updating code now ..."));
+    const std::vector<Locator> locators = ScanLocators(ws.vertexView);
     WalkCodeUpdate update;
     try {
-        update = UpdateWalkCode(ws.m4Code.View(), locators);
+        update = UpdateWalkCode(ws.codeView.View(), locators);
     } catch (const NotWalkCodeError& e) {
         throw Error(std::string("The code view holds no walk code to update (") + e.what() +
                     "). Generate code (Ctrl+G) writes it from the vertex view.");
     }
-    if (update.text != ws.m4Code.View())
-        ws.m4Code.ReplaceAll(std::move(update.text));
+    if (update.text != ws.codeView.View())
+        ws.codeView.ReplaceAll(std::move(update.text));
     RecordCodeOrigin(ws, locators);
-    ws.m4Log.Add(EventLine(ws.TimeStamp(), " code updated"));
-    ws.m4Log.Add(DetailLine("vertices: " + std::to_string(update.verticesBefore) + " before, " +
-                            std::to_string(update.verticesAfter) + " after"));
-    ws.m4Log.Add(DetailLine(update.Summary()));
+    ws.logView.Add(EventLine(ws.timeStamp(), " code updated"));
+    ws.logView.Add(DetailLine("vertices: " + std::to_string(update.verticesBefore) + " before, " +
+                              std::to_string(update.verticesAfter) + " after"));
+    ws.logView.Add(DetailLine(update.Summary()));
     if (update.verticesBefore != update.verticesAfter)
-        ws.m4Log.Add(WarningLine("Warning: the number of vertices changed; graph and type entries may now refer "
-                                 "to other vertices"));
+        ws.logView.Add(WarningLine("Warning: the number of vertices changed; graph and type entries may now refer "
+                                   "to other vertices"));
 }
 
 std::string VertexViewLabel(const Workspace& ws)
@@ -108,30 +107,24 @@ std::string VertexViewLabel(const Workspace& ws)
     if (!ws.loadedDump)
         return "text typed by hand";
     const std::string name = ExtractFileName(ws.loadedDump->fileName);
-    return ws.m4vertex.Version() == ws.loadedDump->version ? name : name + ", edited since";
+    return ws.vertexView.Version() == ws.loadedDump->version ? name : name + ", edited since";
 }
 
 std::string StaleCodeNotice(const Workspace& ws)
 {
-    if (!ws.codeOrigin || ws.codeOrigin->vertexVersion == ws.m4vertex.Version())
+    const auto& origin = ws.codeDocument.CodeOrigin();
+    if (!origin || origin->vertexVersion == ws.vertexView.Version())
         return {};
-    std::string from = ws.codeOrigin->label;
-    if (const auto locators = ws.codeOrigin->locators)
+    std::string from = origin->label;
+    if (const auto locators = origin->locators)
         from += " (" + std::to_string(*locators) + (*locators == 1 ? " locator)" : " locators)");
     return "Code from " + from + "; the vertex view holds " + VertexViewLabel(ws) +
            ": Ctrl+G generates, Ctrl+Shift+G updates and keeps your edits.";
 }
 
-std::string DumpOfCode(const Workspace& ws)
+void SaveCode(Workspace& ws)
 {
-    if (ws.codeOrigin)
-        return ws.codeOrigin->dumpFile;
-    return ws.loadedDump ? ws.loadedDump->fileName : std::string();
-}
-
-void a4SafeCodeFileExecute(Workspace& ws)
-{
-    const auto fileName = ws.SaveDialog.Execute();
+    const auto fileName = ws.saveDialog.Execute();
     if (!fileName)
         return;
     const std::string folder = ExtractFilePath(*fileName);
@@ -139,9 +132,8 @@ void a4SafeCodeFileExecute(Workspace& ws)
         return;
     LogFileEvent(ws, " Saving code file ", *fileName);
     RememberFolder(ws, kCodeFolderKey, folder);
-    ws.m4Code.SaveToFile(*fileName);
-    if (ws.Recovery)
-        ws.Recovery->CodeSaved();
+    ws.codeView.SaveToFile(*fileName);
+    ws.codeDocument.Saved();
 }
 
 }  // namespace orvinel

@@ -9,10 +9,10 @@ namespace orvinel {
 // The window's document commands, on the workspace alone: each logs what it
 // does in the activity log and works on the views as they stand.
 
-// Load Vertex file: the chosen file into the vertex view, its folder recorded
-// as the open dialog's next start folder, its name with ".c" proposed for
-// saving.
-void a4LoadVertexFileExecute(Workspace& ws);
+// Load Vertex file: the file chosen in the open dialog into the vertex
+// view, its folder recorded as the open dialog's next start folder, its
+// name with ".c" proposed for saving.
+void LoadVertexFile(Workspace& ws);
 // The same with the file already chosen.
 void LoadVertexFile(Workspace& ws, const std::string& fileName);
 // A file dropped on the window: loaded as if chosen; a folder is refused
@@ -20,12 +20,12 @@ void LoadVertexFile(Workspace& ws, const std::string& fileName);
 void LoadDroppedFile(Workspace& ws, const std::string& fileName);
 
 // Generate code: the walk code for the vertex view, logged at start and end.
-void a4GenerateCodeFileExecute(Workspace& ws);
+void GenerateCode(Workspace& ws);
 
 // Update code: the code view brought up to date with the vertex view's
 // locators, keeping the user's work (see UpdateWalkCode), as one step the
 // user can undo; logged at start and end with what changed.
-void a4UpdateCodeExecute(Workspace& ws);
+void UpdateCode(Workspace& ws);
 
 // The vertex view's text as the user knows it: the name of the dump last
 // loaded ("ship.atg"), with ", edited since" once it changed; or "text typed
@@ -34,13 +34,8 @@ std::string VertexViewLabel(const Workspace& ws);
 // When the vertex view no longer holds what the code was generated or
 // updated from, a line that says so and what to do; empty otherwise.
 std::string StaleCodeNotice(const Workspace& ws);
-// The dump the code view's code belongs to: the one it was generated or
-// updated from, or a restored copy names; else the one the vertex view was
-// loaded from; empty when there is none.
-std::string DumpOfCode(const Workspace& ws);
-
 // Save code file: the code view into the chosen file, its folder recorded as
 // the save dialog's next start folder.
-void a4SafeCodeFileExecute(Workspace& ws);
+void SaveCode(Workspace& ws);
 
 }  // namespace orvinel

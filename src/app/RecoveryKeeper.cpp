@@ -1,7 +1,6 @@
 #include "RecoveryKeeper.h"
 
 #include "ActivityLog.h"
-#include "Commands.h"
 #include "util/Error.h"
 #include "util/Files.h"
 #include "util/Paths.h"
@@ -82,18 +81,21 @@ RecoveryKeeper::RecoveryKeeper(Workspace& ws, std::string stem, Clock clock, Rec
     : ws_(ws), stem_(std::move(stem)), clock_(std::move(clock)), timing_(timing)
 {
     quiet_.setSingleShot(true);
-    QObject::connect(&quiet_, &QTimer::timeout, &context_, [this] { RunReported(ws_.Report, [this] { StartWrite(); }); });
+    QObject::connect(&quiet_, &QTimer::timeout, &context_,
+                     [this] { RunReported(ws_.report, [this] { StartWrite(); }); });
+    ws_.codeDocument.SetOnSaved([this] { CodeSaved(); });
 }
 
 RecoveryKeeper::~RecoveryKeeper()
 {
+    ws_.codeDocument.SetOnSaved({});
     if (write_)
         write_->thread.join();
 }
 
 RecoveryRecord RecoveryKeeper::CurrentRecord() const
 {
-    return {clock_(), DumpOfCode(ws_), ws_.ProposedCodeName};
+    return {clock_(), DumpOfCode(ws_), ws_.codeDocument.ProposedName()};
 }
 
 void RecoveryKeeper::Warn(const std::string& reason)
@@ -101,7 +103,7 @@ void RecoveryKeeper::Warn(const std::string& reason)
     if (warned_)
         return;
     warned_ = true;
-    ws_.m4Log.Add(WarningLine("Warning: unsaved code cannot be kept beside the program: " + reason));
+    ws_.logView.Add(WarningLine("Warning: unsaved code cannot be kept beside the program: " + reason));
 }
 
 void RecoveryKeeper::CodeChanged()
@@ -153,7 +155,7 @@ void RecoveryKeeper::StartWrite()
     if (!ClaimOwnCopy())
         return;
     auto write = std::make_unique<Write>();
-    write->code.assign(ws_.m4Code.View());
+    write->code.assign(ws_.codeView.View());
     write->record = CurrentRecord();
     Write* const w = write.get();
     write->thread = std::thread([this, w, fileName = own_] {
@@ -166,7 +168,7 @@ void RecoveryKeeper::StartWrite()
         }
         std::string().swap(w->code);
         QMetaObject::invokeMethod(
-            &context_, [this] { RunReported(ws_.Report, [this] { FinishWrite(); }); }, Qt::QueuedConnection);
+            &context_, [this] { RunReported(ws_.report, [this] { FinishWrite(); }); }, Qt::QueuedConnection);
     });
     write->covered = std::move(restored_);
     changeWaiting_ = false;
@@ -203,7 +205,7 @@ void RecoveryKeeper::Flush()
         return;
     changeWaiting_ = false;
     std::string failure;
-    const bool written = WriteRecoveryCopy(own_, CurrentRecord(), ws_.m4Code.View(), &failure);
+    const bool written = WriteRecoveryCopy(own_, CurrentRecord(), ws_.codeView.View(), &failure);
     WriteDone(written, failure, std::move(restored_));
 }
 
@@ -236,8 +238,8 @@ void RecoveryKeeper::OfferLeftCopies()
         const auto start = ReadFileBytes(fileName, kRecoveryHeaderLimit);
         const auto header = start ? ParseRecoveryHeader(*start) : std::nullopt;
         if (!header) {
-            ws_.m4Log.Add(WarningLine("Warning: " + fileName +
-                                      " holds no copy of unsaved code that can be read; it is left as it is"));
+            ws_.logView.Add(WarningLine("Warning: " + fileName +
+                                        " holds no copy of unsaved code that can be read; it is left as it is"));
             continue;
         }
         claimed.push_back(std::make_unique<Claimed>(Claimed{fileName, std::move(lock), header->record.written}));
@@ -286,30 +288,30 @@ void RecoveryKeeper::DiscardOffer()
     OfferNext();
 }
 
-void RestoreUnsavedCode(Workspace& ws)
+void RestoreUnsavedCode(Workspace& ws, RecoveryKeeper& keeper)
 {
-    if (!ws.Recovery || !ws.Recovery->Offer())
+    if (!keeper.Offer())
         return;
-    const RecoveryCopy& copy = *ws.Recovery->Offer();
-    ws.m4Code.ReplaceAll(copy.code);
+    const RecoveryCopy& copy = *keeper.Offer();
+    ws.codeView.ReplaceAll(copy.code);
     // The code comes from the recorded dump, whatever the vertex view holds.
-    ws.codeOrigin = Workspace::CodeOrigin{
-        copy.record.dumpName.empty() ? "text typed by hand" : ExtractFileName(copy.record.dumpName),
-        copy.record.dumpName, std::nullopt, std::nullopt};
-    ws.ProposeCodeFileName(copy.record.proposedName);
-    ws.m4Log.Add(EventLine(ws.TimeStamp(), " Restored unsaved code"));
-    ws.m4Log.Add(DetailLine(RecoveredCodeName(copy.record)));
+    ws.codeDocument.SetOrigin(
+        {copy.record.dumpName.empty() ? "text typed by hand" : ExtractFileName(copy.record.dumpName),
+         copy.record.dumpName, std::nullopt, std::nullopt});
+    ws.codeDocument.ProposeName(copy.record.proposedName);
+    ws.logView.Add(EventLine(ws.timeStamp(), " Restored unsaved code"));
+    ws.logView.Add(DetailLine(RecoveredCodeName(copy.record)));
     if (const std::string fault = RecoveryCopyFault(copy); !fault.empty())
-        ws.m4Log.Add(WarningLine("Warning: the restored code is " + fault));
-    ws.Recovery->OfferRestored();
+        ws.logView.Add(WarningLine("Warning: the restored code is " + fault));
+    keeper.OfferRestored();
 }
 
-void DiscardUnsavedCode(Workspace& ws)
+void DiscardUnsavedCode(Workspace& ws, RecoveryKeeper& keeper)
 {
-    if (!ws.Recovery || !ws.Recovery->Offer())
+    if (!keeper.Offer())
         return;
-    ws.Recovery->DiscardOffer();
-    ws.m4Log.Add(EventLine(ws.TimeStamp(), " Discarded unsaved code"));
+    keeper.DiscardOffer();
+    ws.logView.Add(EventLine(ws.timeStamp(), " Discarded unsaved code"));
 }
 
 }  // namespace orvinel

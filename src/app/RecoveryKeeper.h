@@ -81,7 +81,8 @@ public:
     void CodeChanged();
     // Starts writing a waiting change now rather than after the pause.
     void WriteNow() { StartWrite(); }
-    // The code view was saved as it stands: the own copy is removed.
+    // The code view was saved as it stands (the code document says so): the
+    // own copy is removed.
     void CodeSaved();
     // At exit: waits for a write that runs, and writes a change still
     // waiting, on this thread.
@@ -130,8 +131,8 @@ private:
 // Restore: the offered copy's code into the code view as one step the user
 // can undo, its proposed name to the save dialog, and a line in the log; a
 // copy that is not whole is restored with a warning saying so.
-void RestoreUnsavedCode(Workspace& ws);
+void RestoreUnsavedCode(Workspace& ws, RecoveryKeeper& keeper);
 // Discard: the offered copy removed, and a line in the log.
-void DiscardUnsavedCode(Workspace& ws);
+void DiscardUnsavedCode(Workspace& ws, RecoveryKeeper& keeper);
 
 }  // namespace orvinel

@@ -23,67 +23,67 @@ void WarnIfTooLarge(TextView& log, const std::string& configFile)
 }
 
 // Reads the first settings file's own keys and the secondary settings file
-// it may name; leaves ConfigPath and BaseDir on the file that holds the
+// it may name; leaves configPath and baseDir on the file that holds the
 // settings from here on.
 void ReadPrimaryConfiguration(Workspace& ws, const std::string& defaultLogPath)
 {
-    AddWithDetail(ws.m4Log, " Read primary configuration file: ", ws.ConfigPath);
-    WarnIfTooLarge(ws.m4Log, ws.ConfigPath);
-    const std::string secondary = ReadSetting(ws.ConfigPath, kConfigFileKey, "");
-    ws.LogPath = ReadSetting(ws.ConfigPath, kLogFileKey, "");
-    if (ws.LogPath.empty()) {
-        ws.LogPath = defaultLogPath;
+    AddWithDetail(ws.logView, " Read primary configuration file: ", ws.configPath);
+    WarnIfTooLarge(ws.logView, ws.configPath);
+    const std::string secondary = ReadSetting(ws.configPath, kConfigFileKey, "");
+    ws.logPath = ReadSetting(ws.configPath, kLogFileKey, "");
+    if (ws.logPath.empty()) {
+        ws.logPath = defaultLogPath;
     } else {
         // A folder that cannot be created shows up at the first write.
-        const std::string logDir = ExtractFilePath(ws.LogPath);
+        const std::string logDir = ExtractFilePath(ws.logPath);
         if (!logDir.empty() && !DirectoryExists(logDir))
             ForceDirectories(logDir);
     }
-    AddWithDetail(ws.m4Log, " Log file is : ", ws.LogPath);
+    AddWithDetail(ws.logView, " Log file is : ", ws.logPath);
 
     if (secondary.empty())
         return;
     if (FileExists(secondary)) {
         // A relative name is taken from the start folder, where it was found;
-        // once the current folder has moved to BaseDir it would reach another.
+        // once the current folder has moved to the base folder it would reach another.
         const std::string file = IsRelativePath(secondary) ? AbsoluteFileName(secondary) : secondary;
-        ws.BaseDir = NormalizePath(ExtractFilePath(file), kPathDelimiter);
-        ws.ConfigPath = file;
-        AddWithDetail(ws.m4Log, " Secondary configuration file is defined :", secondary);
-        WarnIfTooLarge(ws.m4Log, file);
+        ws.baseDir = NormalizePath(ExtractFilePath(file), kPathDelimiter);
+        ws.configPath = file;
+        AddWithDetail(ws.logView, " Secondary configuration file is defined :", secondary);
+        WarnIfTooLarge(ws.logView, file);
     } else {
-        AddWithDetail(ws.m4Log, " Error: Secondary configuration file not found :", secondary);
+        AddWithDetail(ws.logView, " Error: Secondary configuration file not found :", secondary);
     }
 }
 
 
-void RunStartup(Workspace& ws, const std::string& program)
+void StartUp(Workspace& ws, const std::string& program)
 {
     const std::string programName = ExtractFileName(program);
-    ws.BaseDir = NormalizePath(ExtractFilePath(program), kPathDelimiter);
-    ws.ConfigPath = ws.BaseDir + LowerCaseFileName(ChangeFileExt(programName, ".ini"));
-    ws.DocPath = ws.BaseDir + LowerCaseFileName(ChangeFileExt(programName, ".txt"));
-    const std::string defaultLogPath = ws.BaseDir + ChangeFileExt(programName, ".log");
+    ws.baseDir = NormalizePath(ExtractFilePath(program), kPathDelimiter);
+    ws.configPath = ws.baseDir + LowerCaseFileName(ChangeFileExt(programName, ".ini"));
+    ws.docPath = ws.baseDir + LowerCaseFileName(ChangeFileExt(programName, ".txt"));
+    const std::string defaultLogPath = ws.baseDir + ChangeFileExt(programName, ".log");
 
-    ws.m4Log.Clear();
-    ws.m4Log.Add(EventLine(ws.TimeStamp(), " Kesu walk file parser started"));
+    ws.logView.Clear();
+    ws.logView.Add(EventLine(ws.timeStamp(), " Kesu walk file parser started"));
 
-    if (FileExists(ws.ConfigPath)) {
+    if (FileExists(ws.configPath)) {
         ReadPrimaryConfiguration(ws, defaultLogPath);
-        if (!ws.BaseDir.empty())
-            SetCurrentDir(ws.BaseDir);
-        AddWithDetail(ws.m4Log, " Read documentation file :", ws.DocPath);
-        if (FileExists(ws.DocPath))
-            ws.m4Doku.LoadFromFile(ws.DocPath);
+        if (!ws.baseDir.empty())
+            SetCurrentDir(ws.baseDir);
+        AddWithDetail(ws.logView, " Read documentation file :", ws.docPath);
+        if (FileExists(ws.docPath))
+            ws.helpView.LoadFromFile(ws.docPath);
         else
-            ws.m4Log.Add(WarningLine("Warning: documentation file not found"));
-        ws.OpenDialog.SetInitialDir(ReadSetting(ws.ConfigPath, kVertexFolderKey, ws.BaseDir));
-        ws.SaveDialog.SetInitialDir(ReadSetting(ws.ConfigPath, kCodeFolderKey, ws.BaseDir));
-        ws.m4Log.Add(" Initialisation finished");
-        ws.m4Log.Add("");
+            ws.logView.Add(WarningLine("Warning: documentation file not found"));
+        ws.openDialog.SetInitialDir(ReadSetting(ws.configPath, kVertexFolderKey, ws.baseDir));
+        ws.saveDialog.SetInitialDir(ReadSetting(ws.configPath, kCodeFolderKey, ws.baseDir));
+        ws.logView.Add(" Initialisation finished");
+        ws.logView.Add("");
     } else {
-        ws.m4Log.Add(" Error: Configuration file " + ws.ConfigPath + " not found!");
-        ws.LogPath = defaultLogPath;
+        ws.logView.Add(" Error: Configuration file " + ws.configPath + " not found!");
+        ws.logPath = defaultLogPath;
     }
 
     WriteStartupBlock(ws);
@@ -91,9 +91,9 @@ void RunStartup(Workspace& ws, const std::string& program)
 }
 }  // namespace
 
-StartupResult FormCreate(Workspace& ws, const std::string& programFileName)
+StartupResult RunStartup(Workspace& ws, const std::string& programFileName)
 {
-    return RunReported(ws.Report, [&] { RunStartup(ws, programFileName); }) ? StartupResult::Finished
+    return RunReported(ws.report, [&] { StartUp(ws, programFileName); }) ? StartupResult::Finished
                                                                             : StartupResult::EndedOnError;
 }
 

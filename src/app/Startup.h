@@ -15,6 +15,6 @@ enum class StartupResult { Finished, EndedOnError };
 // settings, loads the help text, sets the dialogs' start folders, writes the
 // start-up report to the log view and the log file, and connects the log
 // file. Errors end it and go to the workspace's error report.
-StartupResult FormCreate(Workspace& ws, const std::string& programFileName);
+StartupResult RunStartup(Workspace& ws, const std::string& programFileName);
 
 }  // namespace orvinel

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "CodeDocument.h"
 #include "util/ErrorReport.h"
-#include "walk/LocatorCheck.h"
 #include "util/FileChooser.h"
 #include "util/TextView.h"
 #include "util/TimeStamp.h"
+#include "walk/LocatorCheck.h"
 
 #include <cstdint>
 #include <optional>
@@ -14,33 +15,36 @@
 
 namespace orvinel {
 
-class RecoveryKeeper;
-
 // What the main window owns apart from its widgets: the four documents, the
 // two file dialogs, the error report, the clock and the file locations that
 // start-up works out. The commands and start-up work on this alone, so they
 // run the same in the window and in tests.
 struct Workspace {
-    Workspace(TextView& log, TextView& vertex, TextView& code, TextView& doku, FileChooser& openDialog,
-              FileChooser& saveDialog, ErrorReport& report, TimeStampSource timeStamp = [] { return orvinel::TimeStamp(); })
-        : m4Log(log), m4vertex(vertex), m4Code(code), m4Doku(doku), OpenDialog(openDialog), SaveDialog(saveDialog),
-          Report(report), TimeStamp(std::move(timeStamp))
+    Workspace(TextView& log, TextView& vertex, TextView& code, TextView& help, FileChooser& openChooser,
+              FileChooser& saveChooser, ErrorReport& errorReport,
+              TimeStampSource clock = [] { return orvinel::TimeStamp(); })
+        : logView(log), vertexView(vertex), codeView(code), helpView(help), openDialog(openChooser),
+          saveDialog(saveChooser), report(errorReport), timeStamp(std::move(clock)), codeDocument(code)
     {
+        // The save dialog proposes the code document's name.
+        codeDocument.SetOnProposedName([this](const std::string& name) { saveDialog.SetFileName(name); });
     }
+    Workspace(const Workspace&) = delete;
+    Workspace& operator=(const Workspace&) = delete;
 
-    TextView& m4Log;
-    TextView& m4vertex;
-    TextView& m4Code;
-    TextView& m4Doku;
-    FileChooser& OpenDialog;
-    FileChooser& SaveDialog;
-    ErrorReport& Report;
-    TimeStampSource TimeStamp;
+    TextView& logView;
+    TextView& vertexView;
+    TextView& codeView;
+    TextView& helpView;
+    FileChooser& openDialog;
+    FileChooser& saveDialog;
+    ErrorReport& report;
+    TimeStampSource timeStamp;
 
-    std::string BaseDir;     // ends in a separator
-    std::string ConfigPath;  // the settings file in use
-    std::string DocPath;     // the documentation file
-    std::string LogPath;     // the log file
+    std::string baseDir;     // ends in a separator
+    std::string configPath;  // the settings file in use
+    std::string docPath;     // the documentation file
+    std::string logPath;     // the log file
 
     // The file last loaded into the vertex view, and the view's version
     // right after: a later version means the text was edited since.
@@ -49,33 +53,25 @@ struct Workspace {
         std::uint64_t version = 0;
     };
     std::optional<LoadedDump> loadedDump;
-    // What the code view's code came from: the vertex view it was last
-    // generated or updated from (as the user knew it then, its dump's file,
-    // its locators and its version), or the dump a restored copy names.
-    struct CodeOrigin {
-        std::string label;     // "ship.atg", "ship.atg, edited since", "text typed by hand"
-        std::string dumpFile;  // empty when the text was typed by hand
-        std::optional<std::size_t> locators;
-        std::optional<std::uint64_t> vertexVersion;  // none for restored code
-    };
-    std::optional<CodeOrigin> codeOrigin;
+    // What the code view's code came from, the name it is saved under, and
+    // whether it was.
+    CodeDocument codeDocument;
     // What the last Generate or Update found in the vertex view.
     std::optional<LocatorFindings> findings;
 
     // The causes for which a folder could not be recorded in the settings
     // file and the user has been told so: each is reported once per run.
     std::set<std::string> settingsFailuresReported;
-
-    // The name the save dialog proposes, as a copy of unsaved code records
-    // it; set through ProposeCodeFileName.
-    std::string ProposedCodeName;
-    void ProposeCodeFileName(const std::string& name)
-    {
-        ProposedCodeName = name;
-        SaveDialog.SetFileName(name);
-    }
-    // Keeps copies of unsaved code; none where nothing keeps them.
-    RecoveryKeeper* Recovery = nullptr;
 };
+
+// The dump the code view's code belongs to: the one it was generated or
+// updated from, or a restored copy names; else the one the vertex view was
+// loaded from; empty when there is none.
+inline std::string DumpOfCode(const Workspace& ws)
+{
+    if (const auto& origin = ws.codeDocument.CodeOrigin())
+        return origin->dumpFile;
+    return ws.loadedDump ? ws.loadedDump->fileName : std::string();
+}
 
 }  // namespace orvinel

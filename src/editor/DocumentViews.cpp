@@ -19,7 +19,7 @@ DocumentViews::DocumentViews()
     // sight at the window's smallest size.
     code.Present({.font = TextViewFont(8), .lineNumbers = true, .cCode = true, .tabWidth = 4});
     code.SetCapacity(CodeCapacityFor(vertex.Capacity()));
-    doku.Present({.font = TextViewFont(9), .wordWrap = true});
+    help.Present({.font = TextViewFont(9), .wordWrap = true});
 }
 
 }  // namespace orvinel

@@ -27,7 +27,7 @@ struct DocumentViews {
     ScintillaTextView log;
     ScintillaTextView vertex;
     ScintillaTextView code{ScintillaTextView::UndoPolicy::ProgramChangesUndoable};
-    ScintillaTextView doku;
+    ScintillaTextView help;
 };
 
 // Courier New where it exists; fontconfig maps it to Liberation Mono.

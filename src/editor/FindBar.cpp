@@ -167,21 +167,21 @@ FindBar::FindBar(ErrorReport& report, QWidget* parent)
       patience_(std::make_unique<EscapableWait>(*messageLabel_)),
       tallyTimer_(new QTimer(this))
 {
-    setObjectName("p4FindBar");
-    findLabel_->setObjectName("lb4Find");
-    findField_->setObjectName("ed4Find");
-    nextButton_->setObjectName("bt4FindNext");
-    previousButton_->setObjectName("bt4FindPrevious");
-    matchCaseBox_->setObjectName("cb4MatchCase");
-    wholeWordBox_->setObjectName("cb4WholeWord");
-    regularExpressionBox_->setObjectName("cb4RegularExpression");
-    messageLabel_->setObjectName("lb4FindMessage");
-    closeButton_->setObjectName("bt4CloseFind");
-    replaceLabel_->setObjectName("lb4Replace");
-    replaceField_->setObjectName("ed4Replace");
-    replaceButton_->setObjectName("bt4Replace");
-    replaceAllButton_->setObjectName("bt4ReplaceAll");
-    countLabel_->setObjectName("lb4MatchCount");
+    setObjectName("findBar");
+    findLabel_->setObjectName("findLabel");
+    findField_->setObjectName("findField");
+    nextButton_->setObjectName("findNextButton");
+    previousButton_->setObjectName("findPreviousButton");
+    matchCaseBox_->setObjectName("matchCaseBox");
+    wholeWordBox_->setObjectName("wholeWordBox");
+    regularExpressionBox_->setObjectName("regularExpressionBox");
+    messageLabel_->setObjectName("findMessage");
+    closeButton_->setObjectName("closeFindButton");
+    replaceLabel_->setObjectName("replaceLabel");
+    replaceField_->setObjectName("replaceField");
+    replaceButton_->setObjectName("replaceButton");
+    replaceAllButton_->setObjectName("replaceAllButton");
+    countLabel_->setObjectName("matchCount");
 
     findLabel_->setBuddy(findField_);
     replaceLabel_->setBuddy(replaceField_);
@@ -251,7 +251,7 @@ FindBar::FindBar(ErrorReport& report, QWidget* parent)
     for (QCheckBox* box : {matchCaseBox_, wholeWordBox_, regularExpressionBox_})
         connect(box, &QCheckBox::toggled, this, &FindBar::OnPatternChanged);
     countLabel_->setMinimumWidth(countLabel_->fontMetrics().horizontalAdvance(tr("9999999 of 9999999")));
-    tallyTimer_->setObjectName("tm4Count");
+    tallyTimer_->setObjectName("countTimer");
     tallyTimer_->setSingleShot(true);
     connect(tallyTimer_, &QTimer::timeout, this, [this] { RunReported(report_, [&] { CountSlice(); }); });
 

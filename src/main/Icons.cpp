@@ -1,10 +1,6 @@
 #include "Icons.h"
 
-#include <QPixmap>
 #include <QString>
-
-#include <array>
-#include <utility>
 
 // The library is static: without this call the linker leaves out the object
 // file that holds icons.qrc, as nothing else refers to it. Q_INIT_RESOURCE
@@ -25,50 +21,55 @@ QString File(const QString& name)
     return ":/icons/" + name + ".png";
 }
 
-// The used positions and the names of their pictures.
-constexpr std::array<std::pair<int, const char*>, 7> kPictures{{
-    {kImageHelpPage, "help-page"},
-    {kImageFilesPage, "files-page"},
-    {kImageProtocolPage, "protocol-page"},
-    {kImageExit, "exit"},
-    {kImageLoadVertexFile, "load-vertex-file"},
-    {kImageGenerateCode, "generate-code"},
-    {kImageSaveCodeFile, "save-code-file"},
-}};
-
-// One list: transparent images, with the pictures at their positions, each
-// at 16 pixels and at 32 (name@2x.png) for a device pixel ratio of 2.
-QList<QIcon> Images(const QString& form)
+const char* FileName(WindowIcon icon)
 {
-    QPixmap blank(kImageSize, kImageSize);
-    blank.fill(Qt::transparent);
-    QList<QIcon> images(kImageCount, QIcon(blank));
-    for (const auto& [position, name] : kPictures) {
-        QIcon& icon = images[position];
-        icon = QIcon(File(name + form));
-        icon.addFile(File(name + form + "@2x"));
+    switch (icon) {
+    case WindowIcon::Exit:
+        return "exit";
+    case WindowIcon::LoadVertexFile:
+        return "load-vertex-file";
+    case WindowIcon::GenerateCode:
+        return "generate-code";
+    case WindowIcon::SaveCodeFile:
+        return "save-code-file";
+    case WindowIcon::ProtocolPage:
+        return "protocol-page";
+    case WindowIcon::FilesPage:
+        return "files-page";
+    case WindowIcon::HelpPage:
+        break;
     }
-    return images;
+    return "help-page";
+}
+
+// The picture at 16 pixels, and at 32 (name@2x.png) for a device pixel
+// ratio of 2.
+QIcon IconFiles(const QString& name)
+{
+    QIcon icon(File(name));
+    icon.addFile(File(name + "@2x"));
+    return icon;
 }
 
 }  // namespace
 
-QList<QIcon> DefaultImages()
+QIcon NormalIcon(WindowIcon icon)
 {
-    return Images("");
+    return IconFiles(FileName(icon));
 }
 
-QList<QIcon> HighlightImages()
+QIcon HotIcon(WindowIcon icon)
 {
-    return Images("-hot");
+    return IconFiles(QString(FileName(icon)) + "-hot");
 }
 
-QIcon ImageWithHotForm(const QList<QIcon>& normal, const QList<QIcon>& hot, int position)
+QIcon ButtonIcon(WindowIcon icon)
 {
-    QIcon icon = normal.at(position);  // a copy of its own once a pixmap is added
+    QIcon button = NormalIcon(icon);
+    const QIcon hot = HotIcon(icon);
     for (const qreal ratio : {1.0, 2.0})
-        icon.addPixmap(hot.at(position).pixmap(QSize(kImageSize, kImageSize), ratio), QIcon::Active);
-    return icon;
+        button.addPixmap(hot.pixmap(QSize(kIconSize, kIconSize), ratio), QIcon::Active);
+    return button;
 }
 
 QIcon ApplicationIcon()

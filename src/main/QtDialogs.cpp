@@ -153,7 +153,7 @@ void MessageBoxReport::Show(const std::string& message, const std::string& reaso
     // own, centred on the screen.
     QWidget* owner = parent_ && parent_->isVisible() ? parent_ : nullptr;
     QMessageBox box(QMessageBox::Critical, kDisplayName, QString::fromLocal8Bit(message), QMessageBox::Ok, owner);
-    box.setObjectName("ErrorBox");
+    box.setObjectName("errorBox");
     // The message as raised, and the system's reason below it.
     if (!reason.empty())
         box.setInformativeText(QString::fromLocal8Bit(reason));

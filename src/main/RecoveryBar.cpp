@@ -13,7 +13,7 @@ namespace orvinel {
 
 RecoveryBar::RecoveryBar(QWidget* parent, QAction* restore, QAction* show, QAction* discard) : QFrame(parent)
 {
-    setObjectName("p4RecoveryBar");
+    setObjectName("recoveryBar");
     setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
     // Coloured as a tooltip, so that it stands out from the pages.
     setAutoFillBackground(true);
@@ -23,7 +23,7 @@ RecoveryBar::RecoveryBar(QWidget* parent, QAction* restore, QAction* show, QActi
     setPalette(colours);
 
     text_ = new QLabel(this);
-    text_->setObjectName("p4RecoveryText");
+    text_->setObjectName("recoveryText");
     text_->setWordWrap(true);
     text_->setTextFormat(Qt::PlainText);
     auto* row = new QHBoxLayout(this);
@@ -33,7 +33,7 @@ RecoveryBar::RecoveryBar(QWidget* parent, QAction* restore, QAction* show, QActi
         {"Restore", restore}, {"Show", show}, {"Discard", discard}};
     for (const auto& [caption, action] : buttons) {
         auto* button = new QPushButton(caption, this);
-        button->setObjectName(QString("p4Recovery") + caption);
+        button->setObjectName(QString("recovery") + caption + "Button");
         button->setToolTip(action->toolTip());
         button->setStatusTip(action->statusTip());
         connect(button, &QPushButton::clicked, action, &QAction::trigger);
@@ -54,11 +54,11 @@ QString RecoveryBar::Text() const
 
 UnsavedCodeWindow::UnsavedCodeWindow(QWidget* parent) : QWidget(parent, Qt::Window)
 {
-    setObjectName("UnsavedCodeWindow");
+    setObjectName("unsavedCodeWindow");
     view_.Present({.font = TextViewFont(8), .lineNumbers = true, .cCode = true});
     view_.SetCapacity(TextView::kMaxCapacity - 1);
     view_.SetEditable(false);
-    view_.Widget()->setObjectName("m4UnsavedCode");
+    view_.Widget()->setObjectName("unsavedCodeView");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(view_.Widget());

@@ -1,4 +1,4 @@
-#include "MainForm.h"
+#include "MainWindow.h"
 #include "Version.h"
 #include "util/Files.h"
 
@@ -15,7 +15,7 @@ int main(int, char** argv)
     // Menus, tooltips and dialogs in the window's font.
     QApplication::setFont(orvinel::WindowFont());
 
-    orvinel::TMainForm MainForm;
-    MainForm.show();
+    orvinel::MainWindow window;
+    window.show();
     return QApplication::exec();
 }

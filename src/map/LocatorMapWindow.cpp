@@ -39,7 +39,7 @@ LocatorMapWindow::LocatorMapWindow(const TextView& vertices, FileChooser& imageC
                                    QWidget* parent)
     : QWidget(parent, Qt::Tool), vertices_(vertices), imageChooser_(imageChooser), report_(report)
 {
-    setObjectName("LocatorMapWindow");
+    setObjectName("locatorMap");
     setWindowTitle("Locator map");
     // The main window's font and colours, as a child widget would have them.
     setAttribute(Qt::WA_WindowPropagation);
@@ -56,7 +56,7 @@ LocatorMapWindow::LocatorMapWindow(const TextView& vertices, FileChooser& imageC
 void LocatorMapWindow::CreateActions()
 {
     fitAction_ = new QAction("Fit", this);
-    fitAction_->setObjectName("a4MapFit");
+    fitAction_->setObjectName("fitAction");
     fitAction_->setShortcut(Qt::Key_Home);
     fitAction_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     fitAction_->setToolTip("Show all points (Home)");
@@ -64,7 +64,7 @@ void LocatorMapWindow::CreateActions()
     addAction(fitAction_);
 
     saveImageAction_ = new QAction("Save image...", this);
-    saveImageAction_->setObjectName("a4MapSaveImage");
+    saveImageAction_->setObjectName("saveImageAction");
     // A button shows the icon text, which would otherwise lose the dots.
     saveImageAction_->setIconText(saveImageAction_->text());
     saveImageAction_->setToolTip("Save the current view as a PNG image");

@@ -23,14 +23,14 @@ using Strings = std::vector<std::string>;
 
 class FileCommandsTest : public ::testing::Test, protected test::WorkspaceFixture {
 protected:
-    FileCommandsTest() { ws.ConfigPath = dir.File("orvinel.ini"); }
+    FileCommandsTest() { ws.configPath = dir.File("orvinel.ini"); }
 
     bool Run(void (*command)(Workspace&))
     {
         return RunReported(report, [&] { command(ws); });
     }
-    std::string Setting(const char* key) const { return ReadIniString(ws.ConfigPath, "Kesu", key, "<none>"); }
-    bool SettingsFileExists() const { return QFile::exists(QString::fromStdString(ws.ConfigPath)); }
+    std::string Setting(const char* key) const { return ReadIniString(ws.configPath, "Kesu", key, "<none>"); }
+    bool SettingsFileExists() const { return QFile::exists(QString::fromStdString(ws.configPath)); }
 
     test::TempDir dir;
 };
@@ -39,7 +39,7 @@ TEST_F(FileCommandsTest, CancelChangesNothing)
 {
     vertex.Add("vertex");
     code.Add("code");
-    for (auto* command : {&a4LoadVertexFileExecute, &a4SafeCodeFileExecute})
+    for (auto* command : {&LoadVertexFile, &SaveCode})
         ASSERT_TRUE(Run(command));
     EXPECT_EQ(openDialog.shown, 1);
     EXPECT_EQ(saveDialog.shown, 1);
@@ -55,8 +55,8 @@ TEST_F(FileCommandsTest, ChoicesThatDoNotExistStopSilently)
     openDialog.answers = {dir.File("missing.atg"), dir.Path(), dir.File("missing.atg")};
     saveDialog.answers = {dir.File("no/such/folder/walk.c"), std::string("walk.c"), std::string("")};
     for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(Run(a4LoadVertexFileExecute));
-        ASSERT_TRUE(Run(a4SafeCodeFileExecute));
+        ASSERT_TRUE(Run(LoadVertexFile));
+        ASSERT_TRUE(Run(SaveCode));
     }
     EXPECT_EQ(log.Text(), "");
     EXPECT_FALSE(SettingsFileExists());
@@ -68,7 +68,7 @@ TEST_F(FileCommandsTest, LoadRecordsTheFolderAndProposesTheCodeName)
     const std::string atg = dir.File("gunboat.atg");
     test::WriteFile(atg, "line 1\nline 2\n");
     openDialog.answers = {atg};
-    ASSERT_TRUE(Run(a4LoadVertexFileExecute));
+    ASSERT_TRUE(Run(LoadVertexFile));
     EXPECT_EQ(Lines(log.Text()), (Strings{std::string(test::kStamp) + " Loading vertex file ", "    " + atg}));
     EXPECT_EQ(Setting("ATGDirectory"), dir.Path());
     EXPECT_EQ(Lines(vertex.Text()), (Strings{"line 1", "line 2"}));
@@ -79,7 +79,7 @@ TEST_F(FileCommandsTest, LoadRecordsTheFolderAndProposesTheCodeName)
     code.LoadFromFile(atg);
     const std::string target = dir.File("gunboat.c");
     saveDialog.answers = {target};
-    ASSERT_TRUE(Run(a4SafeCodeFileExecute));
+    ASSERT_TRUE(Run(SaveCode));
     EXPECT_EQ(test::ReadFile(target), "line 1\r\nline 2\r\n");
     EXPECT_EQ(Setting("CodeDirectory"), dir.Path());
     EXPECT_EQ(Lines(log.Text()).back(), "    " + target);
@@ -99,7 +99,7 @@ TEST_F(FileCommandsTest, ProposedNameReplacesTheExtension)
         const std::string file = dir.File("dotted.dir/" + name);
         test::WriteFile(file, "");
         openDialog.answers = {file};
-        ASSERT_TRUE(Run(a4LoadVertexFileExecute));
+        ASSERT_TRUE(Run(LoadVertexFile));
         EXPECT_EQ(saveDialog.fileName, proposed);
     }
 }
@@ -109,12 +109,12 @@ TEST_F(FileCommandsTest, SavesTheCodeViewAsItStands)
     const std::string target = dir.File("walk.c");
     test::WriteFile(target, "an older walk script");
     saveDialog.answers = {target};
-    ASSERT_TRUE(Run(a4SafeCodeFileExecute));
+    ASSERT_TRUE(Run(SaveCode));
     EXPECT_EQ(test::ReadFile(target), "");  // an empty code view gives an empty file
 
-    a4GenerateCodeFileExecute(ws);
+    GenerateCode(ws);
     saveDialog.answers = {target};
-    ASSERT_TRUE(Run(a4SafeCodeFileExecute));
+    ASSERT_TRUE(Run(SaveCode));
     const std::string saved = test::ReadFile(target);
     EXPECT_EQ(saved, code.Text());
     EXPECT_TRUE(saved.ends_with("\r\n}\r\n"));
@@ -130,22 +130,22 @@ TEST(RememberedFolders, UnwritableSettingsAreToldOnceAndTheCommandsGoOn)
     };
     struct Case {
         const char* what;
-        std::function<void(Scene&)> arrange;  // makes ws.ConfigPath unwritable
+        std::function<void(Scene&)> arrange;  // makes ws.configPath unwritable
         bool needsAnUnprivilegedUser = false;
     };
     const Case cases[] = {
-        {"settings name taken by a folder", [](Scene& s) { s.ws.ConfigPath = s.dir.Path(); }},
+        {"settings name taken by a folder", [](Scene& s) { s.ws.configPath = s.dir.Path(); }},
         {"settings file over 1 MiB",
          [](Scene& s) {
-             s.ws.ConfigPath = s.dir.File("orvinel.ini");
-             test::WriteFile(s.ws.ConfigPath, "[Kesu]\r\n" + std::string(1 << 20, ';'));
+             s.ws.configPath = s.dir.File("orvinel.ini");
+             test::WriteFile(s.ws.configPath, "[Kesu]\r\n" + std::string(1 << 20, ';'));
          }},
         {"program folder not writable",
          [](Scene& s) {
              const QString program = QString::fromStdString(s.dir.File("program"));
              QDir().mkpath(program);
              QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-             s.ws.ConfigPath = s.dir.File("program/orvinel.ini");
+             s.ws.configPath = s.dir.File("program/orvinel.ini");
          },
          true},
     };
@@ -161,9 +161,9 @@ TEST(RememberedFolders, UnwritableSettingsAreToldOnceAndTheCommandsGoOn)
         s.code.Add("code");
         s.openDialog.answers = {atg, atg};
         s.saveDialog.answers = {target};
-        for (auto* command : {&a4LoadVertexFileExecute, &a4SafeCodeFileExecute, &a4LoadVertexFileExecute})
+        for (auto* command : {&LoadVertexFile, &SaveCode, &LoadVertexFile})
             EXPECT_TRUE(RunReported(s.report, [&] { command(s.ws); }));
-        EXPECT_EQ(s.report.messages, Strings{"Unable to write to " + s.ws.ConfigPath});
+        EXPECT_EQ(s.report.messages, Strings{"Unable to write to " + s.ws.configPath});
         EXPECT_FALSE(s.report.reasons.at(0).empty());
         EXPECT_EQ(s.vertex.Text(), "new vertex text");
         EXPECT_EQ(s.saveDialog.fileName, "gunboat.c");
@@ -183,9 +183,9 @@ TEST_F(FileCommandsTest, SettingsThatCannotGrowDoNotStopTheSave)
     saveDialog.answers = {target};
     {
         test::FileSizeLimit limit(20);
-        EXPECT_TRUE(Run(a4SafeCodeFileExecute));
+        EXPECT_TRUE(Run(SaveCode));
     }
-    EXPECT_EQ(report.messages, Strings{"Unable to write to " + ws.ConfigPath});
+    EXPECT_EQ(report.messages, Strings{"Unable to write to " + ws.configPath});
     EXPECT_EQ(test::ReadFile(target), "code\r\n");
 }
 
@@ -195,22 +195,22 @@ TEST_F(FileCommandsTest, FolderWithALineBreakIsNotWrittenIntoTheSettings)
     QDir().mkpath(QString::fromStdString(folder));
     test::WriteFile(folder + "walk.atg", "vertex");
     openDialog.answers = {folder + "walk.atg"};
-    EXPECT_TRUE(Run(a4LoadVertexFileExecute));
-    EXPECT_EQ(report.messages, Strings{"Unable to write to " + ws.ConfigPath});
-    EXPECT_EQ(ReadIniString(ws.ConfigPath, "Main", "LogFile", "<none>"), "<none>");
+    EXPECT_TRUE(Run(LoadVertexFile));
+    EXPECT_EQ(report.messages, Strings{"Unable to write to " + ws.configPath});
+    EXPECT_EQ(ReadIniString(ws.configPath, "Main", "LogFile", "<none>"), "<none>");
     EXPECT_EQ(vertex.Text(), "vertex");
 }
 
 TEST_F(FileCommandsTest, LogFileErrorsDoNotStopTheCommand)
 {
-    ws.LogPath = dir.Path();  // a folder: every line fails to reach it
+    ws.logPath = dir.Path();  // a folder: every line fails to reach it
     ConnectLogFile(ws);
     const std::string atg = dir.File("gunboat.atg");
     test::WriteFile(atg, "vertex");
     openDialog.answers = {atg};
     saveDialog.answers = {dir.File("walk.c")};
-    ASSERT_TRUE(Run(a4LoadVertexFileExecute));
-    ASSERT_TRUE(Run(a4SafeCodeFileExecute));
+    ASSERT_TRUE(Run(LoadVertexFile));
+    ASSERT_TRUE(Run(SaveCode));
     EXPECT_EQ(vertex.Text(), "vertex");
     EXPECT_TRUE(QFile::exists(QString::fromStdString(dir.File("walk.c"))));
     EXPECT_EQ(report.messages.size(), 4u);  // one per log line
@@ -223,10 +223,10 @@ TEST_F(FileCommandsTest, UnwritableTargetKeepsTheOldFile)
     test::WriteFile(target, "old code");
     code.Add(std::string(6000, 'x'));
     saveDialog.answers = {dir.File("taken.c"), target};
-    EXPECT_FALSE(Run(a4SafeCodeFileExecute));
+    EXPECT_FALSE(Run(SaveCode));
     {
         test::FileSizeLimit limit(4096);
-        EXPECT_FALSE(Run(a4SafeCodeFileExecute));
+        EXPECT_FALSE(Run(SaveCode));
     }
     EXPECT_EQ(report.messages, (Strings{"Cannot create file " + dir.File("taken.c"), "Cannot create file " + target}));
     EXPECT_EQ(test::ReadFile(target), "old code");
@@ -240,7 +240,7 @@ TEST_F(FileCommandsTest, UnreadableVertexFileIsReportedAfterTheFolderIsRecorded)
     const std::string atg = "/proc/self/mem";
     vertex.Add("kept");
     openDialog.answers = {atg};
-    EXPECT_FALSE(Run(a4LoadVertexFileExecute));
+    EXPECT_FALSE(Run(LoadVertexFile));
     EXPECT_EQ(report.messages, Strings{"Cannot open file " + atg});
     EXPECT_EQ(Setting("ATGDirectory"), "/proc/self/");
     EXPECT_EQ(vertex.Text(), "kept\r\n");
@@ -253,7 +253,7 @@ TEST_F(FileCommandsTest, GenerateLogsAroundTheRebuiltCode)
     for (const char* line : {"", "", "", "1,2,3"})
         vertex.Add(line);
     code.Add("typed by hand");
-    a4GenerateCodeFileExecute(ws);
+    GenerateCode(ws);
     MemoryTextView expected;
     WriteWalkCode(vertex, expected);
     EXPECT_EQ(code.Text(), expected.Text());
@@ -265,7 +265,7 @@ TEST_F(FileCommandsTest, UpdateKeepsTheHandWrittenCodeAndLogsWhatChanged)
 {
     const std::string locator = "LOCATOR ADDED TO HIERARCHY:\r\n\r\n\r\n\r\n";
     vertex.LoadFromBytes(locator + "1,2,3\r\n");
-    a4GenerateCodeFileExecute(ws);
+    GenerateCode(ws);
     const std::string handWritten = code.Text() + "// by hand\r\n";
     code.LoadFromBytes(handWritten);
     vertex.LoadFromBytes(locator + "1,2,30\r\n" + locator + "4,5,6\r\n");
@@ -273,7 +273,7 @@ TEST_F(FileCommandsTest, UpdateKeepsTheHandWrittenCodeAndLogsWhatChanged)
     int changes = 0;
     code.SetOnChange([&] { ++changes; });
 
-    a4UpdateCodeExecute(ws);
+    UpdateCode(ws);
     MemoryTextView generated;
     WriteWalkCode(vertex, generated);
     EXPECT_EQ(code.Text(), generated.Text() + "// by hand\r\n");
@@ -287,7 +287,7 @@ TEST_F(FileCommandsTest, UpdateKeepsTheHandWrittenCodeAndLogsWhatChanged)
 
     // Up to date: nothing changes, and no warning.
     log.Clear();
-    a4UpdateCodeExecute(ws);
+    UpdateCode(ws);
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(Lines(log.Text()).size(), 4u);
 }
@@ -296,7 +296,7 @@ TEST_F(FileCommandsTest, UpdateOfCodeThatIsNoWalkCodeChangesNothing)
 {
     vertex.LoadFromBytes("LOCATOR ADDED TO HIERARCHY:\r\n\r\n\r\n\r\n1,2,3\r\n");
     code.Add("int main() { return 0; }");
-    EXPECT_FALSE(Run(&a4UpdateCodeExecute));
+    EXPECT_FALSE(Run(&UpdateCode));
     EXPECT_EQ(code.Text(), "int main() { return 0; }\r\n");
     ASSERT_EQ(report.messages.size(), 1u);
     EXPECT_EQ(report.messages[0], "The code view holds no walk code to update (no declaration of a _walk_verts "
@@ -318,13 +318,13 @@ TEST_F(FileCommandsTest, StaleCodeIsToldUntilGeneratedOrUpdated)
     EXPECT_EQ(VertexViewLabel(ws), "text typed by hand");
 
     openDialog.answers = {empty, ship};
-    a4LoadVertexFileExecute(ws);
-    a4GenerateCodeFileExecute(ws);
+    LoadVertexFile(ws);
+    GenerateCode(ws);
     EXPECT_EQ(StaleCodeNotice(ws), "");
-    a4LoadVertexFileExecute(ws);
+    LoadVertexFile(ws);
     EXPECT_EQ(StaleCodeNotice(ws), "Code from empty.atg (0 locators); the vertex view holds ship300.atg: Ctrl+G "
                                    "generates, Ctrl+Shift+G updates and keeps your edits.");
-    a4UpdateCodeExecute(ws);
+    UpdateCode(ws);
     EXPECT_EQ(StaleCodeNotice(ws), "");
     ASSERT_TRUE(ws.findings);
     EXPECT_EQ(FindingsText(*ws.findings), "2 locators found");
@@ -332,7 +332,7 @@ TEST_F(FileCommandsTest, StaleCodeIsToldUntilGeneratedOrUpdated)
     vertex.Add("typed");
     EXPECT_EQ(StaleCodeNotice(ws), "Code from ship300.atg (2 locators); the vertex view holds ship300.atg, edited "
                                    "since: Ctrl+G generates, Ctrl+Shift+G updates and keeps your edits.");
-    a4GenerateCodeFileExecute(ws);
+    GenerateCode(ws);
     EXPECT_EQ(StaleCodeNotice(ws), "");
     code.Add("// edits in the code view change nothing of that");
     EXPECT_EQ(StaleCodeNotice(ws), "");
@@ -348,14 +348,14 @@ TEST(FileCommandsRoad, StartLoadGenerateSave)
     test::WriteFile(atg, test::ReadFile(ORVINEL_TEST_DATA "gunboat.atg"));
     const std::string target = ships.File("gunboat.c");
 
-    ASSERT_EQ(FormCreate(f.ws, program.File("orvinel")), StartupResult::Finished);
+    ASSERT_EQ(RunStartup(f.ws, program.File("orvinel")), StartupResult::Finished);
     const std::string startupBlock = f.log.Text();
 
     f.openDialog.answers = {atg};
-    a4LoadVertexFileExecute(f.ws);
-    a4GenerateCodeFileExecute(f.ws);
+    LoadVertexFile(f.ws);
+    GenerateCode(f.ws);
     f.saveDialog.answers = {ships.Path() + f.saveDialog.fileName};
-    a4SafeCodeFileExecute(f.ws);
+    SaveCode(f.ws);
 
     EXPECT_EQ(test::ReadFile(target), test::ReadFile(ORVINEL_TEST_DATA "gunboat.c"));
     const std::string stamp = test::kStamp;

@@ -31,7 +31,6 @@ protected:
     std::unique_ptr<RecoveryKeeper> Keeper(RecoveryTiming timing = {30ms, 300ms})
     {
         auto keeper = std::make_unique<RecoveryKeeper>(ws, stem, [] { return kNow; }, timing);
-        ws.Recovery = keeper.get();
         code.SetOnChange([k = keeper.get()] { k->CodeChanged(); });
         return keeper;
     }
@@ -62,7 +61,7 @@ TEST_F(RecoveryKeeperTest, AChangeIsCopiedWhenTheUserPausesWithWhatIsRecorded)
 {
     auto keeper = Keeper();
     ws.loadedDump = Workspace::LoadedDump{"/ships/ship.atg", 0};
-    ws.ProposedCodeName = "ship.c";
+    ws.codeDocument.ProposeName("ship.c");
     code.Add("int a;");
     EXPECT_TRUE(keeper->ChangeWaiting());
     EXPECT_EQ(keeper->OwnCopyName(), "") << "nothing is written on the typing path";
@@ -96,8 +95,8 @@ TEST_F(RecoveryKeeperTest, SaveRemovesTheCopyAndExitWritesOnlyAChangeStillWaitin
     code.Add("first");
     ASSERT_TRUE(Written(*keeper));
     saveDialog.answers = {dir.File("walk.c")};
-    ws.ConfigPath = dir.File("orvinel.ini");
-    a4SafeCodeFileExecute(ws);
+    ws.configPath = dir.File("orvinel.ini");
+    SaveCode(ws);
     EXPECT_FALSE(PathExists(stem + "-1"));
     keeper->Flush();
     EXPECT_FALSE(PathExists(stem + "-1")) << "saved code needs no copy at exit";
@@ -184,10 +183,10 @@ TEST_F(RecoveryKeeperTest, RestoreAndDiscardAreLoggedAndTheRestoredCopyGoesOnceK
     keeper->OfferLeftCopies();
     code.Add("before");
 
-    RestoreUnsavedCode(ws);
+    RestoreUnsavedCode(ws, *keeper);
     EXPECT_EQ(code.Text(), "whole");
     EXPECT_EQ(saveDialog.fileName, "whole.c");
-    EXPECT_EQ(ws.ProposedCodeName, "whole.c");
+    EXPECT_EQ(ws.codeDocument.ProposedName(), "whole.c");
     EXPECT_EQ(LogLines(), Strings({std::string(test::kStamp) + " Restored unsaved code", "    whole.c"}));
     EXPECT_TRUE(PathExists(whole)) << "removed before a copy of the view holds its code";
     ASSERT_TRUE(Written(*keeper));
@@ -195,17 +194,17 @@ TEST_F(RecoveryKeeperTest, RestoreAndDiscardAreLoggedAndTheRestoredCopyGoesOnceK
     EXPECT_EQ(CopyIn(keeper->OwnCopyName())->code, "whole");
 
     log.Clear();
-    RestoreUnsavedCode(ws);
+    RestoreUnsavedCode(ws, *keeper);
     EXPECT_EQ(code.Text(), "cut ");
     EXPECT_EQ(LogLines(), Strings({std::string(test::kStamp) + " Restored unsaved code", "    cut code.c",
                                    "       Warning: the restored code is incomplete: only 4 of 8 bytes were kept"}));
 
     log.Clear();
-    DiscardUnsavedCode(ws);
+    DiscardUnsavedCode(ws, *keeper);
     EXPECT_EQ(LogLines(), Strings({std::string(test::kStamp) + " Discarded unsaved code"}));
     EXPECT_FALSE(PathExists(stem + "-3"));
     EXPECT_EQ(keeper->Offer(), nullptr);
-    DiscardUnsavedCode(ws);  // nothing offered: nothing happens
+    DiscardUnsavedCode(ws, *keeper);  // nothing offered: nothing happens
     EXPECT_EQ(LogLines().size(), 1u);
 }
 

@@ -28,7 +28,7 @@ protected:
 
     bool Start(const std::string& programName = "orvinel")
     {
-        return FormCreate(ws, programDir + programName) == StartupResult::Finished;
+        return RunStartup(ws, programDir + programName) == StartupResult::Finished;
     }
     static std::string CurrentDir() { return QDir::currentPath().toStdString() + "/"; }
 
@@ -63,7 +63,7 @@ TEST_F(StartupTest, FirstStartWithoutSettingsReportsTheMissingFile)
     const Strings expected{kStarted, " Error: Configuration file " + programDir + "orvinel.ini not found!"};
     EXPECT_EQ(Lines(log.Text()), expected);
     EXPECT_EQ(test::ReadFile(programDir + "orvinel.log"), log.Text());
-    EXPECT_EQ(doku.Text(), "");
+    EXPECT_EQ(help.Text(), "");
     EXPECT_EQ(openDialog.initialDir, "");
     EXPECT_EQ(saveDialog.initialDir, "");
     EXPECT_EQ(CurrentDir(), startDir.Path());
@@ -88,12 +88,12 @@ TEST_F(StartupTest, EmptyMainSectionUsesTheDefaults)
     EXPECT_EQ(Lines(log.Text()), Finished(FullReport(programDir + "orvinel.log")));
     EXPECT_TRUE(log.Text().ends_with(" Initialisation finished\r\n\r\n"));
     EXPECT_EQ(test::ReadFile(programDir + "orvinel.log"), log.Text());
-    EXPECT_EQ(doku.Text(), "Help\r\nline 2\r\n");
+    EXPECT_EQ(help.Text(), "Help\r\nline 2\r\n");
     EXPECT_EQ(openDialog.initialDir, programDir);
     EXPECT_EQ(saveDialog.initialDir, programDir);
     EXPECT_EQ(CurrentDir(), programDir);
-    EXPECT_EQ(ws.BaseDir, programDir);
-    EXPECT_EQ(ws.ConfigPath, programDir + "orvinel.ini");
+    EXPECT_EQ(ws.baseDir, programDir);
+    EXPECT_EQ(ws.configPath, programDir + "orvinel.ini");
 }
 
 TEST_F(StartupTest, MissingDocumentationIsAWarningLine)
@@ -114,11 +114,11 @@ TEST_F(StartupTest, NamesAreLowerCasedInTheFileNamePartOnly)
     test::WriteFile(programDir + "orvinel.ini", "[Main]\r\n");
     test::WriteFile(programDir + "orvinel.txt", "help");
     ASSERT_TRUE(Start("OrVinel.Exe"));
-    EXPECT_EQ(ws.ConfigPath, programDir + "orvinel.ini");
-    EXPECT_EQ(ws.DocPath, programDir + "orvinel.txt");
-    EXPECT_EQ(ws.LogPath, programDir + "OrVinel.log");  // the log name keeps its capitals
+    EXPECT_EQ(ws.configPath, programDir + "orvinel.ini");
+    EXPECT_EQ(ws.docPath, programDir + "orvinel.txt");
+    EXPECT_EQ(ws.logPath, programDir + "OrVinel.log");  // the log name keeps its capitals
     EXPECT_EQ(Lines(log.Text()), Finished(FullReport(programDir + "OrVinel.log")));
-    EXPECT_EQ(doku.Text(), "help");
+    EXPECT_EQ(help.Text(), "help");
     EXPECT_TRUE(test::ReadFile(programDir + "OrVinel.log").starts_with(kStarted));
 }
 
@@ -138,7 +138,7 @@ TEST_F(StartupTest, RelativeLogFileIsWrittenBesideTheSettings)
 {
     test::WriteFile(programDir + "orvinel.ini", "[Main]\r\nLogFile=run.log\r\n");
     ASSERT_TRUE(Start());
-    ws.m4Log.Add("later");
+    ws.logView.Add("later");
     EXPECT_EQ(test::ReadFile(programDir + "run.log"), log.Text());
 }
 
@@ -154,8 +154,8 @@ TEST_F(StartupTest, SecondarySettingsFileTakesOver)
                                   {" Secondary configuration file is defined :", "    " + secondary});
     expected.push_back("       Warning: documentation file not found");
     EXPECT_EQ(Lines(log.Text()), Finished(expected));
-    EXPECT_EQ(ws.ConfigPath, secondary);
-    EXPECT_EQ(ws.BaseDir, other.Path());
+    EXPECT_EQ(ws.configPath, secondary);
+    EXPECT_EQ(ws.baseDir, other.Path());
     EXPECT_EQ(CurrentDir(), other.Path());
     EXPECT_EQ(openDialog.initialDir, "/ships/");
     EXPECT_EQ(saveDialog.initialDir, other.Path());  // not recorded there: the secondary file's folder
@@ -163,7 +163,7 @@ TEST_F(StartupTest, SecondarySettingsFileTakesOver)
     // Later commands record their folders in the secondary file.
     const std::string code = root.File("walk.c");
     saveDialog.answers = {code};
-    a4SafeCodeFileExecute(ws);
+    SaveCode(ws);
     EXPECT_EQ(ReadIniString(secondary, "Kesu", "CodeDirectory", ""), root.Path());
     EXPECT_EQ(ReadIniString(programDir + "orvinel.ini", "Kesu", "CodeDirectory", "<none>"), "<none>");
 }
@@ -184,7 +184,7 @@ TEST_F(StartupTest, RelativeSecondaryNameIsFoundFromTheStartFolder)
                                       {" Secondary configuration file is defined :", "    " + name});
         expected.push_back("       Warning: documentation file not found");
         EXPECT_EQ(Lines(log.Text()), Finished(expected));
-        EXPECT_EQ(ws.ConfigPath, folder + "shared.ini");
+        EXPECT_EQ(ws.configPath, folder + "shared.ini");
         EXPECT_EQ(openDialog.initialDir, folder);  // it records none: its own folder
         EXPECT_EQ(CurrentDir(), folder);
     }
@@ -212,7 +212,7 @@ TEST_F(StartupTest, MissingSecondarySettingsFileIsReported)
                                   {" Error: Secondary configuration file not found :", "    " + secondary});
     expected.push_back("       Warning: documentation file not found");
     EXPECT_EQ(Lines(log.Text()), Finished(expected));
-    EXPECT_EQ(ws.ConfigPath, programDir + "orvinel.ini");
+    EXPECT_EQ(ws.configPath, programDir + "orvinel.ini");
     EXPECT_EQ(openDialog.initialDir, programDir);
     EXPECT_EQ(saveDialog.initialDir, "/code/");
 }
@@ -244,7 +244,7 @@ class ActivityLogTest : public ::testing::Test, protected test::BasicWorkspaceFi
 protected:
     ActivityLogTest()
     {
-        ws.LogPath = dir.File("orvinel.log");
+        ws.logPath = dir.File("orvinel.log");
         log.Add("start-up");
         WriteStartupBlock(ws);
         ConnectLogFile(ws);
@@ -263,20 +263,20 @@ TEST_F(ActivityLogTest, EveryAddAndEveryKeystrokeAppendsTheLastLine)
     log.Add("added");
     log.Add("");
     Type("abc");
-    EXPECT_EQ(test::ReadFile(ws.LogPath), "start-up\r\nadded\r\n\r\na\r\nab\r\nabc\r\n");
+    EXPECT_EQ(test::ReadFile(ws.logPath), "start-up\r\nadded\r\n\r\na\r\nab\r\nabc\r\n");
     EXPECT_TRUE(report.messages.empty());
 }
 
 TEST_F(ActivityLogTest, WriteErrorIsReportedAndTheNextLineTriesAgain)
 {
-    const std::string good = ws.LogPath;
-    ws.LogPath = dir.Path();  // a folder: every append fails
+    const std::string good = ws.logPath;
+    ws.logPath = dir.Path();  // a folder: every append fails
     log.Add("one");
     log.Add("two");
     EXPECT_EQ(log.Count(), 3);  // the lines stay in the view
     ASSERT_EQ(report.messages.size(), 2u);
     EXPECT_NE(report.messages[0].find(dir.Path()), std::string::npos);
-    ws.LogPath = good;
+    ws.logPath = good;
     log.Add("three");
     EXPECT_EQ(test::ReadFile(good), "start-up\r\nthree\r\n");
 }
@@ -288,7 +288,7 @@ TEST_F(ActivityLogTest, EmptiedLogViewAppendsAnEmptyLine)
     log.Select(0, log.Length());
     QTest::keyClick(log.Widget(), Qt::Key_Delete);
     EXPECT_EQ(log.Count(), 0);
-    EXPECT_EQ(test::ReadFile(ws.LogPath), "start-up\r\n\r\n");
+    EXPECT_EQ(test::ReadFile(ws.logPath), "start-up\r\n\r\n");
     EXPECT_TRUE(report.messages.empty());
 }
 

@@ -63,11 +63,11 @@ WalkOptions Dumps(Strings dumps, std::size_t capacity = TextView::kMaxCapacity)
 std::string WindowCode(const test::TempDir& dir, const std::string& dump)
 {
     test::WorkspaceFixture window;
-    window.ws.ConfigPath = dir.File("orvinel.ini");
+    window.ws.configPath = dir.File("orvinel.ini");
     const std::string code = dir.File("window.c");
     window.openDialog.answers = {dump};
     window.saveDialog.answers = {code};
-    for (auto* command : {&a4LoadVertexFileExecute, &a4GenerateCodeFileExecute, &a4SafeCodeFileExecute})
+    for (auto* command : {&LoadVertexFile, &GenerateCode, &SaveCode})
         EXPECT_TRUE(RunReported(window.report, [&] { command(window.ws); }));
     return test::ReadFile(code);
 }
@@ -351,10 +351,10 @@ TEST_F(WalkSameBytesTest, UpdateKeepsTheWorkAndMatchesTheWindow)
 
     // The window with the worked-on code in its code view and the new dump.
     test::WorkspaceFixture window;
-    window.ws.ConfigPath = dir.File("orvinel.ini");
+    window.ws.configPath = dir.File("orvinel.ini");
     window.vertex.LoadFromFile(ship);
     window.code.LoadFromBytes(worked);
-    ASSERT_TRUE(RunReported(window.report, [&] { a4UpdateCodeExecute(window.ws); }));
+    ASSERT_TRUE(RunReported(window.report, [&] { UpdateCode(window.ws); }));
 
     FakeConsole console;
     WalkOptions options = Dumps({ship, other, fresh});

@@ -103,16 +103,16 @@ protected:
         EXPECT_NE(part, nullptr) << name;
         return part;
     }
-    QLineEdit* FindField() { return Get<QLineEdit>("ed4Find"); }
-    QLineEdit* ReplaceField() { return Get<QLineEdit>("ed4Replace"); }
-    std::string Message() { return Get<QLabel>("lb4FindMessage")->text().toStdString(); }
-    std::string Count() { return Get<QLabel>("lb4MatchCount")->text().toStdString(); }
+    QLineEdit* FindField() { return Get<QLineEdit>("findField"); }
+    QLineEdit* ReplaceField() { return Get<QLineEdit>("replaceField"); }
+    std::string Message() { return Get<QLabel>("findMessage")->text().toStdString(); }
+    std::string Count() { return Get<QLabel>("matchCount")->text().toStdString(); }
     bool Tinted() { return FindField()->palette().color(QPalette::Base) == QColor(255, 214, 214); }
     void SetOptions(bool matchCase, bool wholeWord, bool regularExpression)
     {
-        Get<QCheckBox>("cb4MatchCase")->setChecked(matchCase);
-        Get<QCheckBox>("cb4WholeWord")->setChecked(wholeWord);
-        Get<QCheckBox>("cb4RegularExpression")->setChecked(regularExpression);
+        Get<QCheckBox>("matchCaseBox")->setChecked(matchCase);
+        Get<QCheckBox>("wholeWordBox")->setChecked(wholeWord);
+        Get<QCheckBox>("regularExpressionBox")->setChecked(regularExpression);
     }
 
     // Shown as a window of its own, active, so that keys reach its fields.
@@ -130,10 +130,10 @@ protected:
 
 TEST_F(FindBarTest, EveryPartIsNamedAndTheReplaceRowShowsForReplacingOnly)
 {
-    EXPECT_EQ(bar.objectName(), "p4FindBar");
-    for (const char* name : {"lb4Find", "ed4Find", "bt4FindNext", "bt4FindPrevious", "cb4MatchCase", "cb4WholeWord",
-                             "cb4RegularExpression", "lb4FindMessage", "bt4CloseFind", "lb4Replace", "ed4Replace",
-                             "bt4Replace", "bt4ReplaceAll"})
+    EXPECT_EQ(bar.objectName(), "findBar");
+    for (const char* name : {"findLabel", "findField", "findNextButton", "findPreviousButton", "matchCaseBox", "wholeWordBox",
+                             "regularExpressionBox", "findMessage", "closeFindButton", "replaceLabel", "replaceField",
+                             "replaceButton", "replaceAllButton"})
         EXPECT_NE(bar.findChild<QWidget*>(name), nullptr) << name;
     EXPECT_TRUE(bar.isHidden());
 
@@ -141,12 +141,12 @@ TEST_F(FindBarTest, EveryPartIsNamedAndTheReplaceRowShowsForReplacingOnly)
     EXPECT_TRUE(bar.isVisible());
     EXPECT_FALSE(bar.IsReplacing());
     EXPECT_FALSE(ReplaceField()->isVisible());
-    EXPECT_FALSE(Get<QPushButton>("bt4ReplaceAll")->isVisible());
+    EXPECT_FALSE(Get<QPushButton>("replaceAllButton")->isVisible());
 
     bar.OpenForReplace(&target);
     EXPECT_TRUE(bar.IsReplacing());
     EXPECT_TRUE(ReplaceField()->isVisible());
-    EXPECT_TRUE(Get<QPushButton>("bt4ReplaceAll")->isVisible());
+    EXPECT_TRUE(Get<QPushButton>("replaceAllButton")->isVisible());
 }
 
 TEST_F(FindBarTest, OpeningTakesASelectionWithinOneLineAsTheTextToFind)
@@ -210,8 +210,8 @@ TEST_F(FindBarTest, NotFoundAndBadInputAreSaidInTheBarAndChangeNothing)
         SCOPED_TRACE(c.name);
         FindField()->setText(c.find);
         ReplaceField()->setText(c.replacement);
-        Get<QCheckBox>("cb4RegularExpression")->setChecked(c.regularExpression);
-        QTest::mouseClick(Get<QPushButton>("bt4ReplaceAll"), Qt::LeftButton);
+        Get<QCheckBox>("regularExpressionBox")->setChecked(c.regularExpression);
+        QTest::mouseClick(Get<QPushButton>("replaceAllButton"), Qt::LeftButton);
         EXPECT_EQ(Message(), c.message);
         EXPECT_EQ(target.text, before);
         EXPECT_EQ(target.allReplaced, 0);
@@ -224,13 +224,13 @@ TEST_F(FindBarTest, ReplaceAllIsOneChangeAndSaysHowMany)
     bar.OpenForReplace(&target);
     FindField()->setText("Gunboatx");
     ReplaceField()->setText("Frigate");
-    Get<QCheckBox>("cb4MatchCase")->setChecked(true);
-    QTest::mouseClick(Get<QPushButton>("bt4ReplaceAll"), Qt::LeftButton);
+    Get<QCheckBox>("matchCaseBox")->setChecked(true);
+    QTest::mouseClick(Get<QPushButton>("replaceAllButton"), Qt::LeftButton);
     EXPECT_EQ(target.text, "Frigate_walk_verts[0] = 1;\r\nint Frigate_count;\r\nGUNBOATX\r\n");
     EXPECT_EQ(target.allReplaced, 1);
     EXPECT_EQ(Message(), "Replaced 2 matches");
 
-    Get<QCheckBox>("cb4MatchCase")->setChecked(false);
+    Get<QCheckBox>("matchCaseBox")->setChecked(false);
     FindField()->setText("gunboatx");
     bar.ReplaceAll();
     EXPECT_EQ(Message(), "Replaced 1 match");
@@ -285,7 +285,7 @@ TEST_F(FindBarTest, ALongSearchGoesOnUntilItEndsOrEscapeStopsIt)
     }
     const std::string before = target.text;
     bar.OpenForReplace(&target);
-    Get<QCheckBox>("cb4RegularExpression")->setChecked(true);
+    Get<QCheckBox>("regularExpressionBox")->setChecked(true);
     // Keys sent while the search runs: a letter, then Escape.
     std::vector<QString> messagesSeen;
     const auto typeThenEscape = [&] {
@@ -299,7 +299,7 @@ TEST_F(FindBarTest, ALongSearchGoesOnUntilItEndsOrEscapeStopsIt)
     FindField()->setText(".");
     ReplaceField()->setText("x");
     typeThenEscape();
-    QTest::mouseClick(Get<QPushButton>("bt4ReplaceAll"), Qt::LeftButton);
+    QTest::mouseClick(Get<QPushButton>("replaceAllButton"), Qt::LeftButton);
     EXPECT_EQ(messagesSeen, std::vector<QString>{"Searching... Escape stops the search"});
     EXPECT_EQ(Message(), "Search stopped");
     EXPECT_EQ(FindField()->text(), ".");  // the Q reached nothing
@@ -374,7 +374,7 @@ TEST_F(FindBarTest, MatchesAreMarkedAndCountedAsTheTextToFindIsTyped)
     }
     FindField()->setText("gunboatx");
     EXPECT_FALSE(Tinted());
-    EXPECT_TRUE(Get<QLabel>("lb4MatchCount")->isVisible());
+    EXPECT_TRUE(Get<QLabel>("matchCount")->isVisible());
     EXPECT_TRUE(report.messages.empty());
 }
 
@@ -530,7 +530,7 @@ TEST_F(FindBarTest, ReplaceAllShowsTheWaitCursorAndPutsItBackOnEveryPath)
         target.failure = c.failure;
         const int before = target.allReplaced;
         FindField()->setText(c.find);
-        Get<QCheckBox>("cb4RegularExpression")->setChecked(c.regularExpression);
+        Get<QCheckBox>("regularExpressionBox")->setChecked(c.regularExpression);
         bar.ReplaceAll();
         EXPECT_EQ(target.allReplaced - before, c.replaced);
         if (c.replaced > 0 || c.failure) {
@@ -611,7 +611,7 @@ TEST_F(FindBarTest, ALargeTextIsCountedInPiecesWithNoMatchLostBetweenThem)
     }
     FakeTarget large(text);
     bar.OpenForFind(&large);
-    Get<QCheckBox>("cb4MatchCase")->setChecked(true);
+    Get<QCheckBox>("matchCaseBox")->setChecked(true);
     FindField()->setText("Gunboatx");
     const std::string all = std::to_string(starts.size()) + " matches";
     ASSERT_TRUE(QTest::qWaitFor([&] { return Count() == all; })) << Count() << " for " << all;

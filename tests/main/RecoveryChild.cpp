@@ -3,7 +3,7 @@
 // ended: the recovery tests kill it to see what survives.
 //   orvinel_recovery_child PROGRAM-FILE TEXT   (a "\n" in TEXT is Enter)
 
-#include "MainForm.h"
+#include "MainWindow.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -29,16 +29,16 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArguments = 1;
     QApplication app(qtArguments, argv);
-    orvinel::TMainForm::Environment environment;
+    orvinel::MainWindow::Environment environment;
     environment.programFileName = argv[1];
     environment.report = std::make_unique<StandardErrorReport>();
-    orvinel::TMainForm form(std::move(environment));
+    orvinel::MainWindow form(std::move(environment));
     form.show();
     form.activateWindow();
     if (!QTest::qWaitForWindowActive(&form))
         return 3;
-    auto* code = form.findChild<QAbstractScrollArea*>("m4Code");
-    form.ShowPage(1);
+    auto* code = form.findChild<QAbstractScrollArea*>("codeView");
+    form.showPage(1);
     code->setFocus();
     const QStringList lines = QString::fromUtf8(argv[2]).split(u'\n');
     for (qsizetype i = 0; i < lines.size(); ++i) {

@@ -1,4 +1,4 @@
-#include "MainFormFixture.h"
+#include "MainWindowFixture.h"
 #include "RecoveryBar.h"
 #include "util/Files.h"
 
@@ -14,7 +14,7 @@ const QDateTime kWritten(QDate(2026, 12, 15), QTime(16, 10, 30));
 
 // The window with short copy delays; Restart ends it as Exit does and
 // starts the next one from the same program folder.
-class RecoveryTest : public MainFormTest {
+class RecoveryTest : public MainWindowTest {
 protected:
     RecoveryTest() { recoveryTiming = {50ms, 500ms}; }
 
@@ -28,8 +28,8 @@ protected:
     // Types lines into the code view, Enter between them.
     void TypeIntoCode(const QStringList& lines)
     {
-        form->ShowPage(1);
-        FocusOn(View("m4Code"));
+        form->showPage(1);
+        FocusOn(View("codeView"));
         for (qsizetype i = 0; i < lines.size(); ++i) {
             if (i > 0)
                 Press(Qt::Key_Return);
@@ -53,11 +53,11 @@ protected:
         EXPECT_TRUE(WriteRecoveryCopy(file, {written, "/ships/" + proposed + ".atg", proposed + ".c"}, code, nullptr));
         return file;
     }
-    RecoveryBar* Bar() const { return Part<RecoveryBar>("p4RecoveryBar"); }
+    RecoveryBar* Bar() const { return Part<RecoveryBar>("recoveryBar"); }
     void Click(const char* button) { QTest::mouseClick(Part<QPushButton>(button), Qt::LeftButton); }
     Strings LastLogLines(std::size_t n) const
     {
-        const Strings lines = Lines(Documents().m4Log.Text());
+        const Strings lines = Lines(workspace().logView.Text());
         return Strings(lines.end() - static_cast<std::ptrdiff_t>(std::min(n, lines.size())), lines.end());
     }
 };
@@ -67,30 +67,30 @@ TEST_F(RecoveryTest, CodeLeftAtExitIsOfferedAndRestoredByteForByteAsOneStep)
     test::WriteFile(programDir.File("gunboat.atg"), test::ReadFile(std::string(ORVINEL_TEST_DATA) + "gunboat.atg"));
     Start();
     openDialog->answers = {programDir.File("gunboat.atg")};
-    form->a4LoadVertexFileExecute();
+    form->loadVertexFile();
     TypeIntoCode({"int a;", "\tfloat b = 1.5; // hand work"});
-    const std::string typed = Documents().m4Code.Text();
+    const std::string typed = workspace().codeView.Text();
     ASSERT_EQ(typed, "int a;\r\n\tfloat b = 1.5; // hand work");
     EXPECT_FALSE(Bar()->isVisible());
 
     Restart();
-    EXPECT_EQ(form->ActivePageIndex(), 0);
+    EXPECT_EQ(form->activePageIndex(), 0);
     ASSERT_TRUE(Bar()->isVisible()) << "on the first page shown";
     EXPECT_TRUE(Bar()->Text().startsWith("Code not saved when Orvinel last ended: gunboat.c (from gunboat.atg, "))
         << Bar()->Text().toStdString();
-    EXPECT_EQ(Documents().m4Code.Text(), "");
-    EXPECT_EQ(Lines(Documents().m4Log.Text()).back(), "") << "start-up's report ends as it always did";
+    EXPECT_EQ(workspace().codeView.Text(), "");
+    EXPECT_EQ(Lines(workspace().logView.Text()).back(), "") << "start-up's report ends as it always did";
 
-    Click("p4RecoveryRestore");
-    EXPECT_EQ(Documents().m4Code.Text(), typed);
-    EXPECT_EQ(form->ActivePageIndex(), 1);
-    EXPECT_EQ(QApplication::focusWidget(), View("m4Code"));
+    Click("recoveryRestoreButton");
+    EXPECT_EQ(workspace().codeView.Text(), typed);
+    EXPECT_EQ(form->activePageIndex(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), View("codeView"));
     EXPECT_FALSE(Bar()->isVisible());
     EXPECT_EQ(saveDialog->fileName, "gunboat.c");
     EXPECT_EQ(LastLogLines(2), Strings({std::string(test::kStamp) + " Restored unsaved code", "    gunboat.c"}));
     EXPECT_TRUE(report->messages.empty());
     Press(Qt::CTRL | Qt::Key_Z);
-    EXPECT_EQ(Documents().m4Code.Text(), "");
+    EXPECT_EQ(workspace().codeView.Text(), "");
 }
 
 TEST_F(RecoveryTest, SavedCodeLeavesNothingToOffer)
@@ -104,7 +104,7 @@ TEST_F(RecoveryTest, SavedCodeLeavesNothingToOffer)
     EXPECT_EQ(Copies(), Strings());
     Restart();
     EXPECT_FALSE(Bar()->isVisible());
-    EXPECT_FALSE(form->findChild<QAction*>("a4RestoreCode")->isEnabled());
+    EXPECT_FALSE(form->findChild<QAction*>("restoreCodeAction")->isEnabled());
     EXPECT_EQ(Copies(), Strings());
 }
 
@@ -114,16 +114,16 @@ TEST_F(RecoveryTest, AFolderThatTakesNoFileGivesOneWarningAndTypingGoesOn)
     test::ReadOnlyFolder readOnly(programDir.Path());
     if (!readOnly.Works())
         GTEST_SKIP() << "no way to keep files out of a folder here";
-    const std::size_t logLines = Lines(Documents().m4Log.Text()).size();
+    const std::size_t logLines = Lines(workspace().logView.Text()).size();
     TypeIntoCode({"int a;"});
     QTest::qWait(300);
     TypeIntoCode({"int b;"});
     QTest::qWait(300);
-    const Strings lines = Lines(Documents().m4Log.Text());
+    const Strings lines = Lines(workspace().logView.Text());
     const Strings added(lines.begin() + static_cast<std::ptrdiff_t>(logLines), lines.end());
     ASSERT_EQ(added.size(), 1u);
     EXPECT_TRUE(added[0].starts_with("       Warning: unsaved code cannot be kept beside the program: ")) << added[0];
-    EXPECT_EQ(Documents().m4Code.Text(), "int a;int b;");
+    EXPECT_EQ(workspace().codeView.Text(), "int a;int b;");
     EXPECT_TRUE(report->messages.empty());
     EXPECT_EQ(Copies(), Strings());
 }
@@ -135,24 +135,24 @@ TEST_F(RecoveryTest, CopiesAreOfferedNewestFirstAndCanBeLookedAtThenDiscarded)
     Start();
     EXPECT_EQ(Bar()->Text(), "Code not saved when Orvinel last ended: ship.c (from ship.atg, 15 Dec 2026 16:10)");
 
-    Click("p4RecoveryShow");
-    auto* look = Part<UnsavedCodeWindow>("UnsavedCodeWindow");
+    Click("recoveryShowButton");
+    auto* look = Part<UnsavedCodeWindow>("unsavedCodeWindow");
     ASSERT_TRUE(look->isVisible());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(look->View().Text(), "newer code\r\n");
-    EXPECT_EQ(Documents().m4Code.Text(), "");
+    EXPECT_EQ(workspace().codeView.Text(), "");
 
-    Click("p4RecoveryDiscard");
+    Click("recoveryDiscardButton");
     EXPECT_FALSE(PathExists(newer));
     EXPECT_EQ(LastLogLines(1), Strings({std::string(test::kStamp) + " Discarded unsaved code"}));
     EXPECT_EQ(Bar()->Text(), "Code not saved when Orvinel last ended: older.c (from older.atg, 13 Dec 2026 16:10)");
     EXPECT_EQ(look->View().Text(), "older code\r\n");
 
-    form->findChild<QAction*>("a4DiscardCode")->trigger();
+    form->findChild<QAction*>("discardCodeAction")->trigger();
     EXPECT_FALSE(PathExists(older));
     EXPECT_FALSE(Bar()->isVisible());
     EXPECT_FALSE(look->isVisible());
-    EXPECT_EQ(Documents().m4Code.Text(), "");
+    EXPECT_EQ(workspace().codeView.Text(), "");
 }
 
 TEST_F(RecoveryTest, ACutCopyIsOfferedAsIncompleteAndRestoredWithAWarning)
@@ -163,8 +163,8 @@ TEST_F(RecoveryTest, ACutCopyIsOfferedAsIncompleteAndRestoredWithAWarning)
     Start();
     EXPECT_EQ(Bar()->Text(), "Code not saved when Orvinel last ended: ship.c (from ship.atg, 15 Dec 2026 16:10) - "
                              "incomplete: only 10 of 16 bytes were kept");
-    form->findChild<QAction*>("a4RestoreCode")->trigger();
-    EXPECT_EQ(Documents().m4Code.Text(), "int a;\r\nin");
+    form->findChild<QAction*>("restoreCodeAction")->trigger();
+    EXPECT_EQ(workspace().codeView.Text(), "int a;\r\nin");
     EXPECT_EQ(LastLogLines(1),
               Strings({"       Warning: the restored code is incomplete: only 10 of 16 bytes were kept"}));
 }
@@ -210,8 +210,8 @@ TEST_F(KilledWindowTest, KilledTwoSecondsAfterTypingItsCodeIsRestoredByteForByte
     Kill(child);
     Start();
     ASSERT_TRUE(Bar()->isVisible());
-    Click("p4RecoveryRestore");
-    EXPECT_EQ(Documents().m4Code.Text(), "int a;\r\n\tfloat b = 1.5;");
+    Click("recoveryRestoreButton");
+    EXPECT_EQ(workspace().codeView.Text(), "int a;\r\n\tfloat b = 1.5;");
 }
 
 TEST_F(KilledWindowTest, OfTwoWindowsFromOneFolderOnlyTheKilledOnesCodeIsOffered)
@@ -223,9 +223,9 @@ TEST_F(KilledWindowTest, OfTwoWindowsFromOneFolderOnlyTheKilledOnesCodeIsOffered
     Kill(killed);
     Start();
     ASSERT_TRUE(Bar()->isVisible());
-    Click("p4RecoveryShow");
-    EXPECT_EQ(Part<UnsavedCodeWindow>("UnsavedCodeWindow")->View().Text(), "killed");
-    Click("p4RecoveryDiscard");
+    Click("recoveryShowButton");
+    EXPECT_EQ(Part<UnsavedCodeWindow>("unsavedCodeWindow")->View().Text(), "killed");
+    Click("recoveryDiscardButton");
     EXPECT_FALSE(Bar()->isVisible()) << "the survivor's copy is its own";
     EXPECT_TRUE(PathExists(programDir.File("orvinel.recovery-1")));
 }

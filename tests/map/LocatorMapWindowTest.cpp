@@ -486,7 +486,7 @@ TEST_F(LocatorMapWindowTest, BadInputIsShownWithoutFailing)
 TEST_F(LocatorMapWindowTest, SaveImageWritesAPngOfTheViewOrReportsWhyNot)
 {
     test::TempDir dir;
-    auto* save = window->findChild<QAction*>("a4MapSaveImage");
+    auto* save = window->findChild<QAction*>("saveImageAction");
     ASSERT_NE(save, nullptr);
     chooser.answers = {dir.File("map.png")};
     save->trigger();

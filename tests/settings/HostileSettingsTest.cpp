@@ -115,7 +115,7 @@ TEST(HostileStartup, HugeSecondarySettingsFileWarnsAndUsesTheDefaults)
     test::WriteFile(huge, "[Kesu]\r\nATGDirectory=/never/\r\n");
     ASSERT_TRUE(QFile::resize(QString::fromStdString(huge), qint64{1} << 30));
     test::WriteFile(root.File("orvinel.ini"), "[Main]\r\nConfigFile=" + huge + "\r\n");
-    ASSERT_EQ(FormCreate(f.ws, root.File("orvinel")), StartupResult::Finished);
+    ASSERT_EQ(RunStartup(f.ws, root.File("orvinel")), StartupResult::Finished);
     const std::string stamp = test::kStamp;
     const Strings expected{stamp + " Kesu walk file parser started",
                            " Read primary configuration file: ",

@@ -1,4 +1,4 @@
-#include "MainFormFixture.h"
+#include "MainWindowFixture.h"
 #include "Icons.h"
 #include "QtDialogs.h"
 
@@ -10,24 +10,24 @@
 namespace orvinel {
 namespace {
 
-TEST_F(MainFormTest, StartsOnTheProtocolPageWithTheStartUpReport)
+TEST_F(MainWindowTest, StartsOnTheProtocolPageWithTheStartUpReport)
 {
     test::WriteFile(programDir.File("orvinel.txt"), "The guide\n");
     Start();
     EXPECT_EQ(form->windowTitle(), "Orvinel - vertex parser");
     EXPECT_EQ(form->frameGeometry().size(), QSize(640, 480));
-    EXPECT_EQ(form->ActivePageIndex(), 0);
-    EXPECT_EQ(Lines(Documents().m4Log.Text()).back(), "");
-    EXPECT_EQ(Lines(Documents().m4Log.Text()).at(7), " Initialisation finished");
-    EXPECT_EQ(Documents().m4Doku.Text(), "The guide\r\n");
-    EXPECT_EQ(test::ReadFile(programDir.File("orvinel.log")), Documents().m4Log.Text());
+    EXPECT_EQ(form->activePageIndex(), 0);
+    EXPECT_EQ(Lines(workspace().logView.Text()).back(), "");
+    EXPECT_EQ(Lines(workspace().logView.Text()).at(7), " Initialisation finished");
+    EXPECT_EQ(workspace().helpView.Text(), "The guide\r\n");
+    EXPECT_EQ(test::ReadFile(programDir.File("orvinel.log")), workspace().logView.Text());
     EXPECT_TRUE(report->messages.empty());
 
     const std::pair<QToolButton*, QString> buttons[] = {
-        {Part<QToolButton>("ToolButton2"), "Load Vertex file"},
-        {Part<QToolButton>("ToolButton4"), "Generate code"},
-        {Part<QToolButton>("ToolButton1"), "Save code file"},
-        {Part<QToolButton>("ToolButton10"), "Exit"},
+        {Part<QToolButton>("loadVertexFileButton"), "Load Vertex file"},
+        {Part<QToolButton>("generateCodeButton"), "Generate code"},
+        {Part<QToolButton>("saveCodeButton"), "Save code file"},
+        {Part<QToolButton>("exitButton"), "Exit"},
     };
     for (const auto& [button, caption] : buttons) {
         EXPECT_EQ(button->text(), caption);
@@ -39,12 +39,12 @@ TEST_F(MainFormTest, StartsOnTheProtocolPageWithTheStartUpReport)
         EXPECT_EQ(button->defaultAction()->icon().pixmap(16, QIcon::Active).toImage(),
                   icon.pixmap(16, QIcon::Normal).toImage()) << caption.toStdString();
     }
-    EXPECT_EQ(Part<QTabWidget>("PageControl")->tabText(0), "&Protocol");
-    EXPECT_EQ(Part<QTabWidget>("PageControl")->tabText(1), "Vertex and code file");
-    EXPECT_EQ(Part<QTabWidget>("PageControl")->tabText(2), "&Help");
+    EXPECT_EQ(Part<QTabWidget>("pages")->tabText(0), "&Protocol");
+    EXPECT_EQ(Part<QTabWidget>("pages")->tabText(1), "Vertex and code file");
+    EXPECT_EQ(Part<QTabWidget>("pages")->tabText(2), "&Help");
 }
 
-TEST_F(MainFormTest, ComesUpCentredOnTheScreen)
+TEST_F(MainWindowTest, ComesUpCentredOnTheScreen)
 {
     Start();
     const QRect screen = form->screen()->geometry();
@@ -54,41 +54,41 @@ TEST_F(MainFormTest, ComesUpCentredOnTheScreen)
     EXPECT_EQ(outer.top() - screen.top(), std::max(0, (screen.height() - 480) / 2));
 }
 
-TEST_F(MainFormTest, PageShortcutsShowTheirPositionOrNoPage)
+TEST_F(MainWindowTest, PageShortcutsShowTheirPositionOrNoPage)
 {
     Start();
-    FocusOn(View("m4Log"));
+    FocusOn(View("logView"));
     const std::pair<QKeyCombination, int> cases[] = {
         {Qt::CTRL | Qt::Key_2, 1}, {Qt::CTRL | Qt::Key_5, -1}, {Qt::CTRL | Qt::Key_1, 0},
         {Qt::CTRL | Qt::Key_3, 2}, {Qt::CTRL | Qt::Key_4, -1}, {Qt::CTRL | Qt::Key_2, 1},
     };
-    QWidget* const pages[] = {Part("TabSheet1"), Part("ts4Files"), Part("TabSheet4")};
+    QWidget* const pages[] = {Part("protocolPage"), Part("filesPage"), Part("helpPage")};
     for (const auto& [key, page] : cases) {
         if (!QApplication::focusWidget())
             FocusOn(form.get());
         Press(key);
-        EXPECT_EQ(form->ActivePageIndex(), page) << QKeySequence(key).toString().toStdString();
+        EXPECT_EQ(form->activePageIndex(), page) << QKeySequence(key).toString().toStdString();
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(pages[i]->isVisible(), i == page) << QKeySequence(key).toString().toStdString() << " page " << i;
     }
 }
 
-TEST_F(MainFormTest, WindowSizesAndTheLayoutRule)
+TEST_F(MainWindowTest, WindowSizesAndTheLayoutRule)
 {
     Start();
-    form->ShowPage(1);
+    form->showPage(1);
     const auto checkLayout = [&](QSize size) {
         EXPECT_EQ(form->frameGeometry().size(), size);  // the outer size, frame included
-        EXPECT_EQ(Part("p4Separator")->width(), Part("ToolBar")->width() - 340);
+        EXPECT_EQ(Part("toolBarSpacer")->width(), Part("ToolBar")->width() - 340);
         // Exit sits at the right end of the tool bar.
-        EXPECT_GE(Part<QToolButton>("ToolButton10")->geometry().right(), Part("ToolBar")->width() - 4);
-        EXPECT_LE(Part<QToolButton>("ToolButton10")->geometry().right(), Part("ToolBar")->width() - 1);
-        const int page = Part("ts4Files")->width();
-        EXPECT_EQ(View("m4vertex")->width(), (page - 8) / 2);
-        EXPECT_EQ(View("m4Code")->width(), page - 8 - (page - 8) / 2);
+        EXPECT_GE(Part<QToolButton>("exitButton")->geometry().right(), Part("ToolBar")->width() - 4);
+        EXPECT_LE(Part<QToolButton>("exitButton")->geometry().right(), Part("ToolBar")->width() - 1);
+        const int page = Part("filesPage")->width();
+        EXPECT_EQ(View("vertexView")->width(), (page - 8) / 2);
+        EXPECT_EQ(View("codeView")->width(), page - 8 - (page - 8) / 2);
     };
     checkLayout(QSize(640, 480));
-    FocusOn(View("m4vertex"));
+    FocusOn(View("vertexView"));
     Press(Qt::CTRL | Qt::Key_N);
     checkLayout(QSize(768, 568));
     Press(Qt::CTRL | Qt::Key_M);
@@ -97,56 +97,56 @@ TEST_F(MainFormTest, WindowSizesAndTheLayoutRule)
     form->resize(500, 300);  // as a user's drag would
     QApplication::processEvents();
     EXPECT_EQ(form->frameGeometry().size(), QSize(640, 480));
-    EXPECT_EQ(Documents().m4vertex.Text(), "");  // the keys did not reach the view
+    EXPECT_EQ(workspace().vertexView.Text(), "");  // the keys did not reach the view
 }
 
-TEST_F(MainFormTest, HintsFollowTheMouseAndTheMenu)
+TEST_F(MainWindowTest, HintsFollowTheMouseAndTheMenu)
 {
     Start();
-    Hover(View("m4Log")->viewport());
+    Hover(View("logView")->viewport());
     EXPECT_EQ(StatusText(), kProtocolHint);
-    Hover(Part<QTabWidget>("PageControl")->tabBar());
+    Hover(Part<QTabWidget>("pages")->tabBar());
     EXPECT_EQ(StatusText(), "");
 
     QMenuBar* menu = form->menuBar();
-    menu->setActiveAction(Part<QMenu>("mi4Datei")->menuAction());  // as Alt+F or a click would
+    menu->setActiveAction(Part<QMenu>("fileMenu")->menuAction());  // as Alt+F or a click would
     QApplication::processEvents();
     EXPECT_EQ(StatusText(), "Laden und Speichern der Konfiguration, Beenden des Programms");
-    Part<QMenu>("mi4Datei")->close();
+    Part<QMenu>("fileMenu")->close();
 
-    EXPECT_EQ(Part<QAction>("a4DefaultSize")->toolTip(), "Resize to default size");
-    EXPECT_EQ(Part("TabSheet1")->toolTip(), kProtocolHint);
+    EXPECT_EQ(Part<QAction>("defaultSizeAction")->toolTip(), "Resize to default size");
+    EXPECT_EQ(Part("protocolPage")->toolTip(), kProtocolHint);
 }
 
-TEST_F(MainFormTest, NoHintsAfterAStartUpThatEndedOnAnError)
+TEST_F(MainWindowTest, NoHintsAfterAStartUpThatEndedOnAnError)
 {
     Start("[Main]\r\nLogFile=/proc/orvinel-test/run.log\r\n");
     ASSERT_EQ(report->messages.size(), 1u);
-    Hover(View("m4Log")->viewport());
-    form->menuBar()->setActiveAction(Part<QMenu>("mi4Datei")->menuAction());
+    Hover(View("logView")->viewport());
+    form->menuBar()->setActiveAction(Part<QMenu>("fileMenu")->menuAction());
     QApplication::processEvents();
     EXPECT_EQ(StatusText(), "");
     EXPECT_EQ(form->statusBar()->currentMessage(), "");
-    Part<QMenu>("mi4Datei")->close();
+    Part<QMenu>("fileMenu")->close();
 }
 
 // The road a user takes, by shortcuts alone, with the focus in the text views.
-TEST_F(MainFormTest, LoadGenerateSaveByShortcuts)
+TEST_F(MainWindowTest, LoadGenerateSaveByShortcuts)
 {
     test::TempDir ships;
     const std::string atg = ships.File("gunboat.atg");
     test::WriteFile(atg, test::ReadFile(ORVINEL_TEST_DATA "gunboat.atg"));
     Start();
-    const std::string startupBlock = Documents().m4Log.Text();
+    const std::string startupBlock = workspace().logView.Text();
 
     openDialog->answers = {atg};
-    FocusOn(View("m4Log"));
+    FocusOn(View("logView"));
     Press(Qt::CTRL | Qt::Key_L);
     EXPECT_EQ(saveDialog->fileName, "gunboat.c");
     Press(Qt::CTRL | Qt::Key_G);
     saveDialog->answers = {ships.Path() + saveDialog->fileName};
     Press(Qt::CTRL | Qt::Key_2);
-    FocusOn(View("m4Code"));
+    FocusOn(View("codeView"));
     Press(Qt::CTRL | Qt::Key_S);
 
     EXPECT_TRUE(report->messages.empty());
@@ -158,45 +158,38 @@ TEST_F(MainFormTest, LoadGenerateSaveByShortcuts)
                   " Saving code file \r\n    " + ships.File("gunboat.c") + "\r\n");
     EXPECT_EQ(test::ReadFile(programDir.File("orvinel.ini")),
               "[Main]\r\n[Kesu]\r\nATGDirectory=" + ships.Path() + "\r\nCodeDirectory=" + ships.Path() + "\r\n");
-    EXPECT_EQ(Documents().m4Log.Text(), test::ReadFile(programDir.File("orvinel.log")).substr(0));
+    EXPECT_EQ(workspace().logView.Text(), test::ReadFile(programDir.File("orvinel.log")).substr(0));
 }
 
-TEST_F(MainFormTest, ACommandsErrorIsReportedAndTheWindowGoesOn)
+TEST_F(MainWindowTest, ACommandsErrorIsReportedAndTheWindowGoesOn)
 {
     QDir().mkpath(QString::fromStdString(programDir.File("orvinel.ini")));  // cannot be written as a file
     const std::string atg = programDir.File("gunboat.atg");
     test::WriteFile(atg, "vertex text");
     Start("");
     openDialog->answers = {atg};
-    FocusOn(View("m4Log"));
+    FocusOn(View("logView"));
     Press(Qt::CTRL | Qt::Key_L);
     EXPECT_EQ(report->messages, Strings{"Unable to write to " + programDir.File("orvinel.ini")});
-    EXPECT_EQ(Documents().m4vertex.Text(), "vertex text");  // a folder not remembered stops no load
+    EXPECT_EQ(workspace().vertexView.Text(), "vertex text");  // a folder not remembered stops no load
 
     Press(Qt::CTRL | Qt::Key_G);
     EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(Lines(Documents().m4Log.Text()).back(), std::string(test::kStamp) + " code file generated");
+    EXPECT_EQ(Lines(workspace().logView.Text()).back(), std::string(test::kStamp) + " code file generated");
     EXPECT_EQ(report->messages.size(), 1u);
 }
 
-TEST_F(MainFormTest, ExitEndsAtOnce)
+TEST_F(MainWindowTest, ExitEndsAtOnce)
 {
     Start();
-    FocusOn(View("m4Doku"));
-    Documents().m4Log.Add("unsaved work is not asked about");
+    FocusOn(View("helpView"));
+    workspace().logView.Add("unsaved work is not asked about");
     Press(Qt::ALT | Qt::Key_F4);
     EXPECT_FALSE(form->isVisible());
 }
 
-const QList<int> kUsedImages = {kImageHelpPage,       kImageFilesPage,    kImageProtocolPage, kImageExit,
-                                kImageLoadVertexFile, kImageGenerateCode, kImageSaveCodeFile};
-
-TEST(ImageLists, FortySixImagesWithTheUsedPositionsDrawn)
+TEST(WindowIcons, EveryIconDrawnWithAHotFormOfItsOwn)
 {
-    const QList<QIcon> normal = DefaultImages();
-    const QList<QIcon> hot = HighlightImages();
-    ASSERT_EQ(normal.size(), 46);
-    ASSERT_EQ(hot.size(), 46);
     const auto drawn = [](const QIcon& icon) {
         const QImage image = icon.pixmap(16).toImage();
         for (int y = 0; y < image.height(); ++y)
@@ -205,37 +198,37 @@ TEST(ImageLists, FortySixImagesWithTheUsedPositionsDrawn)
                     return true;
         return false;
     };
-    for (int i = 0; i < 46; ++i) {
-        EXPECT_EQ(drawn(normal[i]), kUsedImages.contains(i)) << i;
-        EXPECT_EQ(normal[i].pixmap(16).size(), QSize(16, 16)) << i;
-        if (kUsedImages.contains(i)) {
-            EXPECT_NE(normal[i].pixmap(16).toImage(), hot[i].pixmap(16).toImage()) << i;
-        }
+    for (const WindowIcon icon : kWindowIcons) {
+        const int i = static_cast<int>(icon);
+        EXPECT_TRUE(drawn(NormalIcon(icon))) << i;
+        EXPECT_EQ(NormalIcon(icon).pixmap(16).size(), QSize(16, 16)) << i;
+        EXPECT_NE(NormalIcon(icon).pixmap(16).toImage(), HotIcon(icon).pixmap(16).toImage()) << i;
     }
 }
 
 // Every picture has its own pixels for a device pixel ratio of 2, and a tool
 // button shows the hot picture under the mouse at either ratio.
-TEST(ImageLists, UsedImagesAtOneAndTwoDevicePixelsPerPixel)
+TEST(WindowIcons, AtOneAndTwoDevicePixelsPerPixel)
 {
-    const QList<QIcon> normal = DefaultImages();
-    const QList<QIcon> hot = HighlightImages();
-    for (const int i : kUsedImages) {
-        const QIcon button = ImageWithHotForm(normal, hot, i);
+    for (const WindowIcon icon : kWindowIcons) {
+        const int i = static_cast<int>(icon);
+        const QIcon normal = NormalIcon(icon);
+        const QIcon hot = HotIcon(icon);
+        const QIcon button = ButtonIcon(icon);
         for (const qreal ratio : {1.0, 2.0}) {
-            const auto image = [ratio](const QIcon& icon, QIcon::Mode mode) {
-                return icon.pixmap(QSize(16, 16), ratio, mode).toImage();
+            const auto image = [ratio](const QIcon& of, QIcon::Mode mode) {
+                return of.pixmap(QSize(16, 16), ratio, mode).toImage();
             };
             const QSize pixels = QSize(16, 16) * ratio;
-            EXPECT_EQ(image(normal[i], QIcon::Normal).size(), pixels) << i << " at " << ratio;
-            EXPECT_EQ(image(hot[i], QIcon::Normal).size(), pixels) << i << " at " << ratio;
-            EXPECT_EQ(image(button, QIcon::Active), image(hot[i], QIcon::Normal)) << i << " at " << ratio;
-            EXPECT_EQ(image(button, QIcon::Normal), image(normal[i], QIcon::Normal)) << i << " at " << ratio;
+            EXPECT_EQ(image(normal, QIcon::Normal).size(), pixels) << i << " at " << ratio;
+            EXPECT_EQ(image(hot, QIcon::Normal).size(), pixels) << i << " at " << ratio;
+            EXPECT_EQ(image(button, QIcon::Active), image(hot, QIcon::Normal)) << i << " at " << ratio;
+            EXPECT_EQ(image(button, QIcon::Normal), image(normal, QIcon::Normal)) << i << " at " << ratio;
         }
     }
 }
 
-TEST(ImageLists, WindowIconAtTheSizesADesktopAsksFor)
+TEST(WindowIcons, ApplicationIconAtTheSizesADesktopAsksFor)
 {
     const QIcon icon = ApplicationIcon();
     for (const int side : {16, 32, 48, 64, 128, 256})

@@ -1,4 +1,4 @@
-#include "MainFormFixture.h"
+#include "MainWindowFixture.h"
 
 #include "WindowPlacement.h"
 #include "editor/ScintillaTextView.h"
@@ -17,7 +17,7 @@ namespace {
 
 // The window with the golden dump loaded from a folder of its own and its
 // code generated, and the locator map by its keys.
-class MainFormMapTest : public GoldenCodeTest {
+class MainWindowMapTest : public GoldenCodeTest {
 protected:
     // A tool window counts as active while its parent is (isActiveWindow),
     // so the wait is for the application's active window itself.
@@ -33,13 +33,13 @@ protected:
     LocatorMapWindow* OpenMap()
     {
         Press(Qt::CTRL | Qt::Key_K);
-        auto* map = Part<LocatorMapWindow>("LocatorMapWindow");
+        auto* map = Part<LocatorMapWindow>("locatorMap");
         EXPECT_TRUE(map && WaitUntilActive(map));
         return map;
     }
     QRect CodeView() const
     {
-        QWidget* code = View("m4Code");
+        QWidget* code = View("codeView");
         return QRect(code->mapToGlobal(QPoint(0, 0)), code->size());
     }
     QRect Screen() const { return form->screen()->availableGeometry(); }
@@ -56,10 +56,10 @@ protected:
 // Ctrl+K opens the map with the keys on it and puts it away again, from the
 // window and from the map itself; Escape puts it away too. The keys then go
 // back to the window. The command keeps its text and key.
-TEST_F(MainFormMapTest, CtrlKTogglesTheMapFromEitherWindowAndEscapeClosesIt)
+TEST_F(MainWindowMapTest, CtrlKTogglesTheMapFromEitherWindowAndEscapeClosesIt)
 {
     StartWithCode();
-    QAction* command = Part<QAction>("a4LocatorMap");
+    QAction* command = Part<QAction>("locatorMapAction");
     EXPECT_EQ(command->text(), "Locator &map");
     EXPECT_EQ(command->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_K));
     EXPECT_EQ(command->shortcutContext(), Qt::WindowShortcut);
@@ -77,20 +77,20 @@ TEST_F(MainFormMapTest, CtrlKTogglesTheMapFromEitherWindowAndEscapeClosesIt)
     // From the window while the map is open.
     form->activateWindow();
     ASSERT_TRUE(WaitUntilActive(form.get()));
-    FocusOn(View("m4Code"));
+    FocusOn(View("codeView"));
     Press(Qt::CTRL | Qt::Key_K);
     EXPECT_FALSE(map->isVisible());
-    EXPECT_EQ(QApplication::focusWidget(), View("m4Code"));
+    EXPECT_EQ(QApplication::focusWidget(), View("codeView"));
     EXPECT_TRUE(report->messages.empty());
 }
 
 // Wherever the window stands and whatever its size, the map opens on the
 // screen and leaves the code view in sight, at a usable size; it opens
 // where the user left it until the window moves or changes its size.
-TEST_F(MainFormMapTest, TheMapLeavesTheCodeViewInSightOnTheScreen)
+TEST_F(MainWindowMapTest, TheMapLeavesTheCodeViewInSightOnTheScreen)
 {
     StartWithCode();
-    form->ShowPage(1);
+    form->showPage(1);
     const auto expectPlaced = [&](LocatorMapWindow* map, const char* step) {
         const QRect placed = map->frameGeometry();
         EXPECT_TRUE(Screen().contains(placed)) << step;
@@ -169,39 +169,39 @@ TEST(PlaceBeside, BesideTheWindowOrBesideWhatMustStayInSight)
 // A click on a point marks the locator's coordinate line in the vertex view
 // and its first assignment in the code view; nothing is selected, so the key
 // typed next is inserted at the caret and replaces nothing.
-TEST_F(MainFormMapTest, AfterAClickTypingReplacesNothing)
+TEST_F(MainWindowMapTest, AfterAClickTypingReplacesNothing)
 {
     StartWithCode();
     LocatorMapWindow* map = OpenMap();
-    const std::string dump = Documents().m4vertex.Text();
-    const std::string code = Documents().m4Code.Text();
+    const std::string dump = workspace().vertexView.Text();
+    const std::string code = workspace().codeView.Text();
     const int vertex = 1;
     const auto at = VertexPosition(map->Map(), map->CurrentProjection(), map->CurrentView(), map->PlotArea(), vertex);
     ASSERT_TRUE(at);
     QTest::mouseClick(map->findChild<QWidget*>("mapCanvas"), Qt::LeftButton, {}, at->toPoint());
-    const int line = ScanLocators(Documents().m4vertex)[vertex].coordinateLine;
+    const int line = ScanLocators(workspace().vertexView)[vertex].coordinateLine;
 
     Press(Qt::CTRL | Qt::Key_K);  // back to the window, in the vertex view
     ASSERT_TRUE(WaitUntilActive(form.get()));
-    ASSERT_EQ(QApplication::focusWidget(), View("m4vertex"));
+    ASSERT_EQ(QApplication::focusWidget(), View("vertexView"));
     Type("7");
-    EXPECT_EQ(Documents().m4vertex.Text(), std::string(dump).insert(LineStart(dump, line), "7"));
+    EXPECT_EQ(workspace().vertexView.Text(), std::string(dump).insert(LineStart(dump, line), "7"));
 
-    const int assignment = FirstAssignmentLine(Documents().m4Code, vertex);
+    const int assignment = FirstAssignmentLine(workspace().codeView, vertex);
     ASSERT_GE(assignment, 0);
-    FocusOn(View("m4Code"));
+    FocusOn(View("codeView"));
     Type("8");
-    EXPECT_EQ(Documents().m4Code.Text(), std::string(code).insert(LineStart(code, assignment), "8"));
+    EXPECT_EQ(workspace().codeView.Text(), std::string(code).insert(LineStart(code, assignment), "8"));
     EXPECT_TRUE(report->messages.empty());
 }
 
 // Save image proposes the dump's name with .png in the dump's folder, for a
 // dump chosen in the dialog or dropped; before any dump, nothing.
-TEST_F(MainFormMapTest, SaveImageProposesTheDumpsNameInItsFolder)
+TEST_F(MainWindowMapTest, SaveImageProposesTheDumpsNameInItsFolder)
 {
     Start();
     LocatorMapWindow* map = OpenMap();
-    QAction* save = map->findChild<QAction*>("a4MapSaveImage");
+    QAction* save = map->findChild<QAction*>("saveImageAction");
     ASSERT_NE(save, nullptr);
     save->trigger();
     EXPECT_EQ(imageDialog->shown, 1);
@@ -211,7 +211,7 @@ TEST_F(MainFormMapTest, SaveImageProposesTheDumpsNameInItsFolder)
     openDialog->answers = {atg};
     form->activateWindow();
     ASSERT_TRUE(WaitUntilActive(form.get()));
-    FocusOn(View("m4Log"));
+    FocusOn(View("logView"));
     Press(Qt::CTRL | Qt::Key_L);
     save->trigger();
     EXPECT_EQ(imageDialog->initialDir, ships.Path());
@@ -222,7 +222,7 @@ TEST_F(MainFormMapTest, SaveImageProposesTheDumpsNameInItsFolder)
     test::WriteFile(dropped, test::ReadFile(ORVINEL_TEST_DATA "gunboat.atg"));
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(dropped))});
-    QWidget* target = View("m4Log")->viewport();
+    QWidget* target = View("logView")->viewport();
     QDragEnterEvent enter(target->rect().center(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &enter);
     QDropEvent drop(target->rect().center(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -236,7 +236,7 @@ TEST_F(MainFormMapTest, SaveImageProposesTheDumpsNameInItsFolder)
 
 // The caret in either view marks its locator on the map; a point outside
 // the zoomed plot is brought into it.
-TEST_F(MainFormMapTest, TheCaretsLocatorIsBroughtIntoTheMap)
+TEST_F(MainWindowMapTest, TheCaretsLocatorIsBroughtIntoTheMap)
 {
     StartWithCode();
     LocatorMapWindow* map = OpenMap();
@@ -253,17 +253,17 @@ TEST_F(MainFormMapTest, TheCaretsLocatorIsBroughtIntoTheMap)
         QApplication::sendEvent(canvas, &wheel);
     }
     // Vertices 0 to 2 are drawn, 3 has no z.
-    const std::vector<Locator> locators = ScanLocators(Documents().m4vertex);
+    const std::vector<Locator> locators = ScanLocators(workspace().vertexView);
     ASSERT_EQ(locators.size(), 4u);
     ASSERT_FALSE(map->PlotArea().contains(position(1)));
     ASSERT_FALSE(map->PlotArea().contains(position(2)));
 
     // The views tell where their carets stand once they have shown them.
-    form->ShowPage(1);
-    Editor("m4vertex").GoToLine(locators[2].headerLine + 2, false);
+    form->showPage(1);
+    Editor("vertexView").GoToLine(locators[2].headerLine + 2, false);
     EXPECT_TRUE(QTest::qWaitFor([&] { return map->MarkedVertex() == 2; }));
     EXPECT_TRUE(map->PlotArea().contains(position(2)));
-    Editor("m4Code").GoToLine(FirstAssignmentLine(Documents().m4Code, 1) + 2, false);  // z of vertex 1
+    Editor("codeView").GoToLine(FirstAssignmentLine(workspace().codeView, 1) + 2, false);  // z of vertex 1
     EXPECT_TRUE(QTest::qWaitFor([&] { return map->MarkedVertex() == 1; }));
     EXPECT_TRUE(map->PlotArea().contains(position(1)));
 }

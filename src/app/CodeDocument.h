@@ -1,0 +1,67 @@
+#pragma once
+
+#include "util/TextView.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace orvinel {
+
+// What the window knows of the code in the code view beyond its bytes: what
+// it was made from, the name the save dialog proposes for it, and whether it
+// was saved as it stands. The commands, the copies of unsaved code, the map
+// and the window all read it here; whoever must hear of a change (the save
+// dialog of a new name, the copies of a save) is given a hook.
+class CodeDocument {
+public:
+    // The vertex view the code was last generated or updated from, as the
+    // user knew it then, or the dump a restored copy names.
+    struct Origin {
+        std::string label;     // "ship.atg", "ship.atg, edited since", "text typed by hand"
+        std::string dumpFile;  // empty when the text was typed by hand
+        std::optional<std::size_t> locators;
+        std::optional<std::uint64_t> vertexVersion;  // none for restored code
+    };
+
+    explicit CodeDocument(const TextView& codeView) : view_(codeView), savedVersion_(codeView.Version()) {}
+    CodeDocument(const CodeDocument&) = delete;
+    CodeDocument& operator=(const CodeDocument&) = delete;
+
+    const std::optional<Origin>& CodeOrigin() const { return origin_; }
+    void SetOrigin(Origin origin) { origin_ = std::move(origin); }
+
+    // The name the save dialog proposes; empty before there is one.
+    const std::string& ProposedName() const { return proposedName_; }
+    void ProposeName(const std::string& name)
+    {
+        proposedName_ = name;
+        if (onProposedName_)
+            onProposedName_(name);
+    }
+    void SetOnProposedName(std::function<void(const std::string&)> hook) { onProposedName_ = std::move(hook); }
+
+    // The code view's text was saved as it stands.
+    void Saved()
+    {
+        savedVersion_ = view_.Version();
+        if (onSaved_)
+            onSaved_();
+    }
+    // Whether the code view changed since it was last saved (or since it
+    // was made, before any save).
+    bool IsModified() const { return view_.Version() != savedVersion_; }
+    void SetOnSaved(std::function<void()> hook) { onSaved_ = std::move(hook); }
+
+private:
+    const TextView& view_;
+    std::optional<Origin> origin_;
+    std::string proposedName_;
+    std::uint64_t savedVersion_;
+    std::function<void(const std::string&)> onProposedName_;
+    std::function<void()> onSaved_;
+};
+
+}  // namespace orvinel

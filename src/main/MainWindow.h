@@ -1,0 +1,190 @@
+#pragma once
+
+#include "app/RecoveryKeeper.h"
+#include "app/Workspace.h"
+#include "editor/DocumentViews.h"
+
+#include <QFont>
+#include <QIcon>
+#include <QList>
+#include <QMainWindow>
+#include <QRect>
+
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QTabWidget;
+class QToolButton;
+
+namespace orvinel {
+
+class FindBar;
+class LocatorMapWindow;
+class RecoveryBar;
+class UnsavedCodeWindow;
+class WindowPlacement;
+
+// The font of the window, its menus, tooltips and dialogs: the program sets
+// it as the application's font before the window is made.
+QFont WindowFont();
+
+// The tool's one window: tool bar, menu, three pages_ of text views and a
+// status bar. Its commands are actions shared by menu, tool bar and
+// shortcuts; each runs inside the error report, so no error leaves a handler.
+// Every part has an objectName, by which tests find it.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // What the window takes from its surroundings. Anything left empty is
+    // the program's own: its file name, Qt file dialogs, a message box and
+    // the clock. Tests put in their own.
+    struct Environment {
+        std::string programFileName;
+        std::unique_ptr<FileChooser> openDialog;
+        std::unique_ptr<FileChooser> saveDialog;
+        std::unique_ptr<FileChooser> imageDialog;  // names the locator map's pictures
+        std::unique_ptr<ErrorReport> report;
+        TimeStampSource timeStamp;
+        RecoveryTiming recoveryTiming;  // when unsaved code is copied
+    };
+
+    explicit MainWindow(Environment environment = {}, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Pages by position; positions 3 and 4 hold no page.
+    static constexpr int kPageCount = 3;
+    // The visible page's position, or -1 when no page is visible.
+    int activePageIndex() const;
+    // The documents and file locations the commands work on.
+    Workspace& workspace() { return *ws_; }
+
+public slots:
+    void exitProgram();
+    void resizeToDefault();
+    void resizeToMinimum();
+    void generateCode();
+    void updateCode();
+    void loadVertexFile();
+    void saveCode();
+    void showPage(int position);
+    void showHintInStatusBar(const QString& hint);
+    void undo();
+    void redo();
+    void openFind();
+    void openReplace();
+    void findNext();
+    void findPrevious();
+    void closeFind();
+    void toggleLocatorMap();
+    void focusNextPane();
+    void focusPreviousPane();
+    void nextSuspectLocator();
+    void previousSuspectLocator();
+    void restoreUnsavedCode();
+    void showUnsavedCode();
+    void discardUnsavedCode();
+
+protected:
+    bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+
+private:
+    void createActions();
+    void createMenus();
+    void createToolBar();
+    void createPages();
+    void createStatusBar();
+    void createFindBar();
+    void connectViews();
+    void createLocatorMap();
+    void createRecoveryBar();
+    void startRecovery(const std::string& program);
+    void showRecoveryOffer();
+    void placeLocatorMap();
+    template <class Fn> bool runCommand(Fn&& command);
+    void focusPage(int position);
+    ScintillaTextView& currentView() const;
+    void updateUndoActions();
+    QList<QWidget*> focusCycle() const;
+    void moveFocus(int step);
+    void focusCodeAfterRebuild();
+    void goToSuspectLocator(bool forward);
+    void updateCodeNotice();
+    void updateStatusPanel();
+    void startUp();
+    void prepareFirstShow();
+    void applyLayoutRule();
+    std::string programFileName() const;
+
+    Environment environment_;
+    // The documents outlive the workspace that refers to them.
+    DocumentViews views_;
+    ScintillaTextView& logView_ = views_.log;
+    ScintillaTextView& vertexView_ = views_.vertex;
+    ScintillaTextView& codeView_ = views_.code;
+    ScintillaTextView& helpView_ = views_.help;
+    std::unique_ptr<Workspace> ws_;
+    // Copies of unsaved code; refers to the workspace, so it goes first.
+    std::unique_ptr<RecoveryKeeper> recovery_;
+
+    QWidget* toolBar_ = nullptr;
+    QWidget* toolBarSpacer_ = nullptr;
+    QList<QWidget*> toolBarItems_;
+    QTabWidget* pages_ = nullptr;
+    QSplitter* filesSplitter_ = nullptr;
+    QLabel* hintPanel_ = nullptr;
+    QLabel* documentPanel_ = nullptr;    // the caret's place, and what the last scan found
+    QLabel* staleCodeNotice_ = nullptr;  // above the code view while its code is stale
+    FindBar* findBar_ = nullptr;
+    LocatorMapWindow* map_ = nullptr;
+    RecoveryBar* recoveryBar_ = nullptr;
+    UnsavedCodeWindow* unsavedCode_ = nullptr;
+    QRect mapPlacedBeside_;  // the window's outer geometry the map was placed for
+    ScintillaTextView* lastFocusedView_ = nullptr;
+    ScintillaTextView* lastFilesPageView_ = nullptr;  // of the vertex and code views
+    bool codeFocusPending_ = false;                   // rebuilt on another page: the code view is next
+
+    // The commands, in the order of the command list.
+    QAction* exitAction_ = nullptr;
+    QAction* defaultSizeAction_ = nullptr;
+    QAction* minimumSizeAction_ = nullptr;
+    QAction* showProtocolPageAction_ = nullptr;
+    QAction* showFilesPageAction_ = nullptr;
+    QAction* showHelpPageAction_ = nullptr;
+    QAction* showPosition3Action_ = nullptr;
+    QAction* showPosition4Action_ = nullptr;
+    QAction* generateCodeAction_ = nullptr;
+    QAction* loadVertexFileAction_ = nullptr;
+    QAction* saveCodeAction_ = nullptr;
+    // Commands beyond the list: updating the code, editing, find and
+    // replace, the locator map.
+    QAction* updateCodeAction_ = nullptr;
+    QAction* undoAction_ = nullptr;
+    QAction* redoAction_ = nullptr;
+    QAction* findAction_ = nullptr;
+    QAction* replaceAction_ = nullptr;
+    QAction* findNextAction_ = nullptr;
+    QAction* findPreviousAction_ = nullptr;
+    QAction* closeFindAction_ = nullptr;
+    QAction* locatorMapAction_ = nullptr;
+    QAction* nextPaneAction_ = nullptr;
+    QAction* previousPaneAction_ = nullptr;
+    QAction* nextSuspectAction_ = nullptr;
+    QAction* previousSuspectAction_ = nullptr;
+    // The code a window left unsaved, while it is offered back.
+    QAction* restoreCodeAction_ = nullptr;
+    QAction* showUnsavedCodeAction_ = nullptr;
+    QAction* discardCodeAction_ = nullptr;
+
+    WindowPlacement* placement_;
+    bool hintsConnected_ = false;
+    bool shown_ = false;
+};
+
+}  // namespace orvinel
