@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 
-// The application exists before any test or parameter table builds Qt values;
-// tests run offscreen unless told otherwise.
+// The programs that test the logic without a window: the application exists
+// before any test or parameter table builds Qt values.
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -7,8 +7,7 @@
 
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,7 +27,9 @@ private:
 };
 
 // While it lives, no file of this process can grow beyond bytes: writes past
-// that fail, also for root, who may write anywhere else.
+// that fail, also for root, who may write anywhere else. This and
+// ReadOnlyFolder are the system's own (TestSupportLinux.cpp); elsewhere
+// they raise or do not work.
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(std::size_t bytes);
@@ -37,7 +38,8 @@ public:
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
 private:
-    rlimit saved_{};
+    std::uint64_t savedSoft_ = 0;
+    std::uint64_t savedHard_ = 0;
     void (*savedHandler_)(int) = nullptr;
 };
 

@@ -1,6 +1,6 @@
 #include "ActivityLog.h"
 
-#include "util/TextUtils.h"
+#include "util/Files.h"
 
 namespace orvinel {
 

@@ -1,6 +1,7 @@
 #include "QtDialogs.h"
 
 #include "util/Files.h"
+#include "util/Paths.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,18 +25,11 @@ public:
     ArrowWhileAsking(const ArrowWhileAsking&) = delete;
     ArrowWhileAsking& operator=(const ArrowWhileAsking&) = delete;
 };
-
-// "All files" means every file here, also one without a dot in its name.
-#ifdef _WIN32
-constexpr const char* kAllFilesPattern = "*.*";
-#else
-constexpr const char* kAllFilesPattern = "*";
-#endif
 }  // namespace
 
 // Icons and type names from the file system's records alone. Qt's own
 // provider asks the MIME database, which sniffs the content of a file whose
-// name does not tell its type: on a special file such as /proc/kmsg that
+// name does not tell its type: on a special file of the system's that
 // read blocks, in the dialog's model and so in the window.
 class RecordOnlyIconProvider : public QFileIconProvider {
 public:
@@ -71,7 +65,7 @@ FileDialogSettings OpenDialogSettings()
 {
     return {FileDialogSettings::Open,
             "Please select a vertex file",
-            {{"Kesu vertex files (*.atg)", "*.atg"}, {"All files (*.*)", kAllFilesPattern}},
+            {{"Kesu vertex files (*.atg)", "*.atg"}, {"All files (*.*)", QString::fromLatin1(kAllFilesPattern)}},
             {}};
 }
 
@@ -79,7 +73,7 @@ FileDialogSettings SaveDialogSettings()
 {
     return {FileDialogSettings::Save,
             "Select a filename",
-            {{"Code files (*.c)", "*.c"}, {"All files (*.*)", kAllFilesPattern}},
+            {{"Code files (*.c)", "*.c"}, {"All files (*.*)", QString::fromLatin1(kAllFilesPattern)}},
             {}};
 }
 
@@ -118,13 +112,7 @@ void ConfigureFileDialog(QFileDialog& dialog, const FileDialogSettings& settings
 
 QString DialogStartFolder(const QString& recorded)
 {
-    // The folder as it really is, through any symbolic link on the way.
-    const QFileInfo info(recorded);
-    const QString folder = info.exists() ? info.canonicalFilePath() : QDir::cleanPath(info.absoluteFilePath());
-    for (const char* pseudo : {"/proc", "/sys", "/dev"})
-        if (folder == QLatin1String(pseudo) || folder.startsWith(QLatin1String(pseudo) + '/'))
-            return QDir::homePath();
-    return recorded;
+    return IsSystemFileName(FromQtFileName(recorded)) ? QDir::homePath() : recorded;
 }
 
 QtFileChooser::QtFileChooser(QWidget* parent, FileDialogSettings settings)

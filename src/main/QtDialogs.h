@@ -31,11 +31,11 @@ FileDialogSettings SaveDialogSettings();
 // Gives a dialog the title, filters and options of settings. The dialog is
 // Qt's own, and it learns about files from the file system's records only:
 // it never reads a file's content (to pick an icon or a type name), so that
-// a special file that blocks when read (/proc/kmsg) cannot hang the window.
+// a special file that blocks when read cannot hang the window.
 void ConfigureFileDialog(QFileDialog& dialog, const FileDialogSettings& settings);
 
 // The folder a dialog starts in for a recorded folder: the user's home
-// folder in place of a system's pseudo file system (/proc, /sys, /dev), the
+// folder in place of a system's pseudo file system (SystemFolders), the
 // recorded folder otherwise. The setting itself keeps what it holds.
 QString DialogStartFolder(const QString& recorded);
 

@@ -1,6 +1,7 @@
 #include "Files.h"
 
 #include "Error.h"
+#include "Platform.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,10 +15,6 @@
 #include <filesystem>
 #include <cstdio>
 #include <system_error>
-
-#ifdef __linux__
-#include <unistd.h>
-#endif
 
 namespace orvinel {
 
@@ -45,18 +42,16 @@ bool IsRepresentableFileName(std::string_view fileName)
 
 bool IsSystemFileName(const std::string& fileName)
 {
-#ifdef _WIN32
-    (void)fileName;
-    return false;
-#else
+    if (SystemFolders().empty())
+        return false;
     // The name as it really is, through any symbolic link on the way.
     const QFileInfo info(ToQtFileName(fileName));
-    const QString path = info.exists() ? info.canonicalFilePath() : QDir::cleanPath(info.absoluteFilePath());
-    for (const QLatin1String folder : {QLatin1String("/proc"), QLatin1String("/sys"), QLatin1String("/dev")})
-        if (path == folder || path.startsWith(folder + u'/'))
+    const std::string path = FromQtFileName(info.exists() ? info.canonicalFilePath()
+                                                          : QDir::cleanPath(info.absoluteFilePath()));
+    for (const std::string_view folder : SystemFolders())
+        if (path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == '/'))
             return true;
     return false;
-#endif
 }
 
 namespace {
@@ -163,7 +158,7 @@ std::string WhyNotARegularFile(const std::string& fileName, bool mayBeMissing)
     if (!IsRepresentableFileName(fileName))
         return std::string(kNotUtf8FileName);
     if (IsSystemFileName(fileName))
-        return std::string(kSystemFile);
+        return std::string(SystemFileReason());
     const QFileInfo info(ToQtFileName(fileName));
     if (!info.exists()) {
         // A dangling symbolic link is created through, as an open would.
@@ -404,6 +399,13 @@ bool AppendFileBytes(const std::string& fileName, std::string_view bytes, std::s
     return Fail(reason, why);
 }
 
+void AppendStringToFile(const std::string& fileName, std::string_view text)
+{
+    std::string reason;
+    if (!AppendFileBytes(fileName, text, &reason))
+        throw Error("Unable to append to file " + fileName, reason);
+}
+
 bool RemoveFile(const std::string& fileName, std::string* reason)
 {
     if (!IsRepresentableFileName(fileName))
@@ -437,18 +439,12 @@ void IgnoreFileSizeLimitSignal()
 }
 
 namespace {
-// The program's file name as the system spells it, byte for byte, for
-// saying which name Qt could not carry; Qt's own name where the system
-// does not tell.
-std::string ProgramFileNameBytes(const QString& qtName)
+// The program's file name as the system spells it, for saying which name Qt
+// could not carry; Qt's own name where the system does not tell.
+std::string SystemProgramFileNameOr(const QString& qtName)
 {
-#ifdef __linux__
-    char bytes[4096];
-    const ssize_t length = ::readlink("/proc/self/exe", bytes, sizeof bytes);
-    if (length > 0)
-        return std::string(bytes, static_cast<std::size_t>(length));
-#endif
-    return FromQtFileName(qtName);
+    std::string name = SystemProgramFileName();
+    return name.empty() ? FromQtFileName(qtName) : name;
 }
 }  // namespace
 
@@ -460,7 +456,7 @@ std::string RunningProgramFileName()
     if (name.isEmpty() || name.contains(QChar::ReplacementCharacter) || !QFileInfo(name).isFile())
         throw Error("Cannot work out the program's own file name: Qt's file names carry only names that are "
                     "valid in the system's file name encoding (UTF-8), and this one is not: "
-                    + ProgramFileNameBytes(name));
+                    + SystemProgramFileNameOr(name));
     return FromQtFileName(name);
 }
 

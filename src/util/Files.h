@@ -20,9 +20,9 @@ std::string FromQtFileName(const QString& name);
 // from the system's encoding, UTF-8). No routine here looks up, opens or
 // creates a file under a name it cannot carry: it is refused instead.
 bool IsRepresentableFileName(std::string_view fileName);
-// Whether the name, resolved through symbolic links, lies under /proc,
-// /sys or /dev: files there may block when read or never end, and are no
-// documents. Never on Windows.
+// Whether the name, resolved through symbolic links, lies in one of the
+// system's pseudo file systems (SystemFolders): files there may block when
+// read or never end, and are no documents.
 bool IsSystemFileName(const std::string& fileName);
 
 bool FileExists(const std::string& fileName);  // a regular file
@@ -47,10 +47,8 @@ std::optional<std::uint64_t> RegularFileSize(const std::string& fileName);
 
 // The reason given for a name that is neither a regular file nor a folder.
 inline constexpr std::string_view kNotARegularFile = "Not a regular file";
-// The reasons given for a name that cannot be carried exactly, and for a
-// file under /proc, /sys or /dev.
+// The reason given for a name that cannot be carried exactly.
 inline constexpr std::string_view kNotUtf8FileName = "file name is not valid UTF-8";
-inline constexpr std::string_view kSystemFile = "a system file under /proc, /sys or /dev";
 
 // Why the name cannot be used as a regular file, looked up without opening
 // it: empty when it can. A name that does not exist is fine where the file
@@ -121,6 +119,12 @@ std::vector<std::string> FolderEntriesStartingWith(const std::string& folder, st
 // and closed within the call. A write that fails part way is cut back to the
 // file's old length, so no partial line stays behind.
 bool AppendFileBytes(const std::string& fileName, std::string_view bytes, std::string* reason = nullptr);
+
+// Appends text unchanged to the file, creating it when missing. The file is
+// opened and closed within the call; a failed write is cut back to the old
+// length. Raises Error naming the file on any failure, with the system's
+// reason kept apart in the Error.
+void AppendStringToFile(const std::string& fileName, std::string_view text);
 
 // A write past the process's file size limit then fails like any other
 // failed write (the system would otherwise end the process with SIGXFSZ).

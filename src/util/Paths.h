@@ -1,19 +1,11 @@
 #pragma once
 
+#include "PlatformPaths.h"
+
 #include <string>
 #include <string_view>
 
 namespace orvinel {
-
-// The separator that ends folder names, and every character that ends a
-// folder part of a file name (a Windows build also stops at a drive colon).
-#ifdef _WIN32
-inline constexpr std::string_view kPathDelimiter = "\\";
-inline constexpr std::string_view kFolderSeparators = "\\:";
-#else
-inline constexpr std::string_view kPathDelimiter = "/";
-inline constexpr std::string_view kFolderSeparators = "/";
-#endif
 
 // The folder part of a file name: up to and including the last separator.
 std::string ExtractFilePath(std::string_view fileName);

@@ -1,7 +1,5 @@
 #include "TextUtils.h"
 
-#include "Error.h"
-#include "Files.h"
 
 #include <algorithm>
 
@@ -95,13 +93,6 @@ std::string NormalizePath(std::string_view path, std::string_view delimiter)
     if (text.starts_with("//"))
         normal.insert(normal.begin(), '/');
     return normal;
-}
-
-void AppendStringToFile(const std::string& fileName, std::string_view text)
-{
-    std::string reason;
-    if (!AppendFileBytes(fileName, text, &reason))
-        throw Error("Unable to append to file " + fileName, reason);
 }
 
 }  // namespace orvinel

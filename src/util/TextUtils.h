@@ -23,10 +23,4 @@ std::string CollapseRepeatedChars(std::string_view text, std::string_view set);
 // slashes and backslashes collapsed; a leading "//" is kept.
 std::string NormalizePath(std::string_view path, std::string_view delimiter);
 
-// Appends text unchanged to the file, creating it when missing. The file is
-// opened and closed within the call; a failed write is cut back to the old
-// length. Raises Error naming the file on any failure, with the system's
-// reason kept apart in the Error.
-void AppendStringToFile(const std::string& fileName, std::string_view text);
-
 }  // namespace orvinel

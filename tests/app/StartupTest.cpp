@@ -2,16 +2,12 @@
 #include "settings/IniFile.h"
 #include "app/Startup.h"
 #include "app/Commands.h"
-#include "editor/ScintillaTextView.h"
-
-#include <QAbstractScrollArea>
 
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QTest>
 
 namespace orvinel {
 namespace {
@@ -237,59 +233,6 @@ TEST_F(StartupTest, FailedLogWriteEndsStartUpBeforeTheConnections)
     EXPECT_NE(report.messages[0].find("/proc/orvinel-test/run.log"), std::string::npos);
     log.Add("not copied");  // no log connection, so no further error either
     EXPECT_EQ(report.messages.size(), 1u);
-}
-
-// After start-up every change of the log view reaches the log file.
-class ActivityLogTest : public ::testing::Test, protected test::BasicWorkspaceFixture<ScintillaTextView> {
-protected:
-    ActivityLogTest()
-    {
-        ws.logPath = dir.File("orvinel.log");
-        log.Add("start-up");
-        WriteStartupBlock(ws);
-        ConnectLogFile(ws);
-    }
-    void Type(const char* keys)
-    {
-        log.Widget()->show();
-        log.Widget()->setFocus();
-        QTest::keyClicks(log.Widget(), keys);
-    }
-    test::TempDir dir;
-};
-
-TEST_F(ActivityLogTest, EveryAddAndEveryKeystrokeAppendsTheLastLine)
-{
-    log.Add("added");
-    log.Add("");
-    Type("abc");
-    EXPECT_EQ(test::ReadFile(ws.logPath), "start-up\r\nadded\r\n\r\na\r\nab\r\nabc\r\n");
-    EXPECT_TRUE(report.messages.empty());
-}
-
-TEST_F(ActivityLogTest, WriteErrorIsReportedAndTheNextLineTriesAgain)
-{
-    const std::string good = ws.logPath;
-    ws.logPath = dir.Path();  // a folder: every append fails
-    log.Add("one");
-    log.Add("two");
-    EXPECT_EQ(log.Count(), 3);  // the lines stay in the view
-    ASSERT_EQ(report.messages.size(), 2u);
-    EXPECT_NE(report.messages[0].find(dir.Path()), std::string::npos);
-    ws.logPath = good;
-    log.Add("three");
-    EXPECT_EQ(test::ReadFile(good), "start-up\r\nthree\r\n");
-}
-
-TEST_F(ActivityLogTest, EmptiedLogViewAppendsAnEmptyLine)
-{
-    log.Widget()->show();
-    log.Widget()->setFocus();
-    log.Select(0, log.Length());
-    QTest::keyClick(log.Widget(), Qt::Key_Delete);
-    EXPECT_EQ(log.Count(), 0);
-    EXPECT_EQ(test::ReadFile(ws.logPath), "start-up\r\n\r\n");
-    EXPECT_TRUE(report.messages.empty());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -357,6 +358,39 @@ TEST(FileNames, SystemFilesAreRefusedAtOnce)
     }
     EXPECT_FALSE(IsSystemFileName(dir.File("ship.c")));
     EXPECT_FALSE(IsSystemFileName("/processed/ship.atg"));
+}
+
+TEST(AppendStringToFile, CreatesThenAppendsWithoutSeparator)
+{
+    test::TempDir dir;
+    const std::string file = dir.File("log.txt");
+    AppendStringToFile(file, "first");
+    EXPECT_EQ(test::ReadFile(file), "first");
+    AppendStringToFile(file, std::string("\r\nsecond\0!", 10));
+    EXPECT_EQ(test::ReadFile(file), std::string("first\r\nsecond\0!", 15));
+    AppendStringToFile(file, "");
+    EXPECT_EQ(test::ReadFile(file).size(), 15u);
+}
+
+TEST(AppendStringToFile, RaisesNamingTheFileAndTheReason)
+{
+    test::TempDir dir;
+    const std::string missingFolder = dir.File("missing/log.txt");
+    const std::pair<std::string, std::string> cases[] = {
+        {missingFolder, "No such file or directory"},
+        {dir.Path(), "Is a directory"},
+        {"", "No such file or directory"},
+    };
+    for (const auto& [name, reason] : cases) {
+        try {
+            AppendStringToFile(name, "x");
+            ADD_FAILURE() << "no error for \"" << name << '"';
+        } catch (const Error& e) {
+            // The reason is kept apart, so that a message box shows it once.
+            EXPECT_EQ(std::string(e.what()), "Unable to append to file " + name);
+            EXPECT_EQ(e.reason(), reason) << name;
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "walk/LocatorCheck.h"
 
-#include "map/MapDump.h"
+#include "MapDump.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "walk/WalkCodeUpdate.h"
 
 #include "TestSupport.h"
-#include "map/MapDump.h"
+#include "MapDump.h"
 
 #include <gtest/gtest.h>
 
