@@ -1,42 +1,32 @@
 #include "MainWindow.h"
 
+#include "FileDropTarget.h"
 #include "Icons.h"
+#include "LocatorMapDock.h"
+#include "PaneFocus.h"
 #include "QtDialogs.h"
 #include "RecoveryBar.h"
 #include "WindowPlacement.h"
-#include "app/Commands.h"
 #include "app/Startup.h"
-#include "editor/BusyPointer.h"
 #include "editor/FindBar.h"
-#include "map/LocatorMap.h"
-#include "map/LocatorMapWindow.h"
 #include "util/Files.h"
-#include "util/Paths.h"
-#include "walk/WalkCodeReader.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QMimeData>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
-#include <QPainter>
-#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
-#include <QStyleOption>
 #include <QTabWidget>
-#include <QDir>
+#include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
-#include <functional>
 #include <memory>
+#include <optional>
 
 namespace orvinel {
 
@@ -47,46 +37,8 @@ constexpr int kToolButtonHeight = 36;
 constexpr int kToolBarHeight = 46;
 constexpr int kToolSeparatorWidth = 8;
 constexpr int kSplitterWidth = 8;
-constexpr QSize kMinimumSize{640, 480};
-constexpr QSize kDefaultSize{768, 568};
 
 const char* const kProtocolHint = "Protokoll aller bisher ausgeführten Funktionen";
-
-// A vertical etched line between tool bar buttons.
-class ToolBarSeparator : public QWidget {
-public:
-    explicit ToolBarSeparator(QWidget* parent) : QWidget(parent)
-    {
-        setFixedSize(kToolSeparatorWidth, kToolButtonHeight);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        QStyleOption option;
-        option.initFrom(this);
-        option.state |= QStyle::State_Horizontal;
-        style()->drawPrimitive(QStyle::PE_IndicatorToolBarSeparator, &option, &painter, this);
-    }
-};
-
-// The tool bar's frame; its owner lays out the items again after every
-// change of its size.
-class ToolBarFrame : public QFrame {
-public:
-    ToolBarFrame(QWidget* parent, std::function<void()> resized) : QFrame(parent), resized_(std::move(resized)) {}
-
-protected:
-    void resizeEvent(QResizeEvent* e) override
-    {
-        QFrame::resizeEvent(e);
-        resized_();
-    }
-
-private:
-    std::function<void()> resized_;
-};
 
 // A hint "short|long": the short part is the tooltip, the long part goes to
 // the status bar; without a bar both are the whole text.
@@ -122,7 +74,6 @@ MainWindow::MainWindow(Environment environment, QWidget* parent)
     setObjectName("mainWindow");
     setWindowTitle("Orvinel - vertex parser");
     setWindowIcon(ApplicationIcon());
-    setAcceptDrops(true);
     QPalette background = palette();
     background.setColor(QPalette::Window, background.color(QPalette::Button));
     setPalette(background);
@@ -137,7 +88,7 @@ MainWindow::MainWindow(Environment environment, QWidget* parent)
     createToolBar();
     createPages();
     createFindBar();
-    createRecoveryBar();
+    recoveryBar_ = new RecoveryBar(this, restoreCodeAction_, showUnsavedCodeAction_, discardCodeAction_);
     column->addWidget(toolBar_);
     column->addWidget(recoveryBar_);
     column->addWidget(pages_, 1);
@@ -151,6 +102,7 @@ MainWindow::MainWindow(Environment environment, QWidget* parent)
     if (environment_.timeStamp)
         ws_->timeStamp = environment_.timeStamp;
     connectViews();
+    new FileDropTarget(*this, [this](const std::string& fileName) { loadDroppedFile(fileName); });
     startUp();
 }
 
@@ -289,55 +241,50 @@ void MainWindow::createMenus()
                                                         "Einzelnen Fensterelementen"));
 }
 
+// A plain tool bar: its buttons side by side inside a one-pixel frame, the
+// separators 8 wide, and a spacer that the layout rule sizes so that Exit
+// ends at the right.
 void MainWindow::createToolBar()
 {
-    auto* frame = new ToolBarFrame(this, [this] { applyLayoutRule(); });
-    frame->setObjectName("ToolBar");
-    frame->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
-    frame->setLineWidth(1);
-    frame->setFixedHeight(kToolBarHeight);
-    toolBar_ = frame;
-
-    const auto button = [&](const char* name, QAction* action, WindowIcon icon) {
-        auto* b = new QToolButton(toolBar_);
+    toolBar_ = new QToolBar(this);
+    toolBar_->setObjectName("toolBar");
+    toolBar_->setMovable(false);
+    toolBar_->setFloatable(false);
+    toolBar_->setContextMenuPolicy(Qt::PreventContextMenu);
+    toolBar_->setFixedHeight(kToolBarHeight);
+    toolBar_->setIconSize(QSize(kIconSize, kIconSize));
+    toolBar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolBar_->setStyleSheet(QStringLiteral("QToolBar { border: 1px solid palette(mid); padding: 0px; spacing: 0px; }"
+                                           "QToolBar::separator { width: %1px; }")
+                                .arg(kToolSeparatorWidth));
+    const auto button = [&](QAction* action, WindowIcon icon, const char* name) {
+        toolBar_->addAction(action);
+        auto* b = qobject_cast<QToolButton*>(toolBar_->widgetForAction(action));
         b->setObjectName(name);
-        b->setDefaultAction(action);
         b->setIcon(ButtonIcon(icon));  // hot under the mouse
         b->setToolTip({});             // commands without a hint show no tooltip
-        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        b->setAutoRaise(true);
         b->setFixedSize(kToolButtonWidth, kToolButtonHeight);
-        b->setIconSize(QSize(kIconSize, kIconSize));
         b->setFocusPolicy(Qt::NoFocus);
-        return b;
     };
     const auto separator = [&](const char* name) {
-        auto* item = new ToolBarSeparator(toolBar_);
-        item->setObjectName(name);
-        return item;
+        toolBar_->widgetForAction(toolBar_->addSeparator())->setObjectName(name);
     };
-    QToolButton* loadVertexFileButton =
-        button("loadVertexFileButton", loadVertexFileAction_, WindowIcon::LoadVertexFile);
-    QToolButton* generateCodeButton = button("generateCodeButton", generateCodeAction_, WindowIcon::GenerateCode);
-    QToolButton* saveCodeButton = button("saveCodeButton", saveCodeAction_, WindowIcon::SaveCodeFile);
-    QWidget* leftSeparator = separator("leftSeparator");
-    toolBarSpacer_ = new QWidget(toolBar_);
+    button(loadVertexFileAction_, WindowIcon::LoadVertexFile, "loadVertexFileButton");
+    button(generateCodeAction_, WindowIcon::GenerateCode, "generateCodeButton");
+    button(saveCodeAction_, WindowIcon::SaveCodeFile, "saveCodeButton");
+    separator("leftSeparator");
+    // The spacer takes what room there is up to the width the layout rule
+    // gives it: a fixed width would push Exit out of a narrowed tool bar
+    // before the rule had run.
+    toolBarSpacer_ = new QWidget;
     toolBarSpacer_->setObjectName("toolBarSpacer");
     toolBarSpacer_->setFixedHeight(kToolButtonHeight);
-    QWidget* rightSeparator = separator("rightSeparator");
-    QToolButton* exitButton = button("exitButton", exitAction_, WindowIcon::Exit);
-    toolBarItems_ = {loadVertexFileButton, generateCodeButton, saveCodeButton, leftSeparator,
-                     toolBarSpacer_,       rightSeparator,     exitButton};
-
-    // Inside the one-pixel border the items are 336 wide beside toolBarSpacer_,
-    // which the layout rule sizes so that Exit ends at the right.
-    auto* row = new QHBoxLayout(toolBar_);
-    const int vertical = (kToolBarHeight - 2 - kToolButtonHeight) / 2;
-    row->setContentsMargins(0, vertical, 0, vertical);
-    row->setSpacing(0);
-    for (QWidget* item : toolBarItems_)
-        row->addWidget(item);
-    row->addStretch(1);
+    toolBarSpacer_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    toolBar_->addWidget(toolBarSpacer_);
+    separator("rightSeparator");
+    button(exitAction_, WindowIcon::Exit, "exitButton");
+    // The layout rule runs whenever the tool bar follows the window's width.
+    toolBar_->installEventFilter(this);
 }
 
 void MainWindow::createPages()
@@ -426,19 +373,17 @@ void MainWindow::createFindBar()
     });
 }
 
-// The views tell the window which of them the user works in, and where the
-// caret stands for the locator map.
+// The views tell the window which of them the user works in, and the map
+// where the caret stands.
 void MainWindow::connectViews()
 {
+    focus_ = new PaneFocus({logView_, vertexView_, codeView_, helpView_}, *pages_, *findBar_, this);
+    connect(focus_, &PaneFocus::currentViewChanged, this, [this](ScintillaTextView& view) {
+        findBar_->SetTarget(&view);
+        updateUndoActions();
+        updateStatusPanel();
+    });
     for (ScintillaTextView* view : {&logView_, &vertexView_, &codeView_, &helpView_}) {
-        connect(view, &ScintillaTextView::focusReceived, this, [this, view] {
-            lastFocusedView_ = view;
-            if (view == &vertexView_ || view == &codeView_)
-                lastFilesPageView_ = view;
-            findBar_->SetTarget(view);
-            updateUndoActions();
-            updateStatusPanel();
-        });
         connect(view, &ScintillaTextView::caretMoved, this, [this, view] {
             if (view == &currentView())
                 updateStatusPanel();
@@ -449,19 +394,11 @@ void MainWindow::connectViews()
         });
     }
     updateUndoActions();
-    connect(pages_, &QTabWidget::currentChanged, this, &MainWindow::focusPage);
+    map_ = new LocatorMapDock(*this, *ws_, vertexView_, codeView_, *environment_.imageDialog);
+    connect(map_, &LocatorMapDock::locatorActivated, this, [this] { showPage(kFilesPage); });
     vertexView_.SetOnChange([this] {
-        if (map_)
-            map_->VerticesChanged();
+        map_->VerticesChanged();
         updateCodeNotice();
-    });
-    connect(&vertexView_, &ScintillaTextView::caretLineChanged, this, [this](int line) {
-        if (map_)
-            map_->MarkVertex(LocatorAtLine(map_->Map(), line));
-    });
-    connect(&codeView_, &ScintillaTextView::caretLineChanged, this, [this](int line) {
-        if (map_ && line < codeView_.Count())
-            map_->MarkVertex(VertexOfCodeLine(codeView_.LineView(line)));
     });
 }
 
@@ -507,371 +444,12 @@ void MainWindow::showPage(int position)
 {
     pages_->setCurrentIndex(position >= 0 && position < kPageCount ? position : kPageCount);
     // Also when the page was already shown: the keys go into it.
-    focusPage(position);
+    focus_->FocusPage(position);
 }
 
-// A page shown by a command or a tab takes the keyboard into its view, on
-// the page of two views into the one last worked in (the vertex view at
-// first).
-void MainWindow::focusPage(int position)
-{
-    ScintillaTextView* const filesView = codeFocusPending_    ? &codeView_
-                                         : lastFilesPageView_ ? lastFilesPageView_
-                                                              : &vertexView_;
-    ScintillaTextView* const views[] = {&logView_, filesView, &helpView_};
-    if (position >= 0 && position < kPageCount)
-        views[position]->Widget()->setFocus(Qt::TabFocusReason);
-    if (position == 1)
-        codeFocusPending_ = false;
-}
-
-// F6 and Shift+F6 go round the views of the shown page and the find bar
-// when it is open: Tab types a tab into a view, so it cannot.
-QList<QWidget*> MainWindow::focusCycle() const
-{
-    QList<QWidget*> cycle;
-    switch (activePageIndex()) {
-    case 0:
-        cycle = {logView_.Widget()};
-        break;
-    case 1:
-        cycle = {vertexView_.Widget(), codeView_.Widget()};
-        break;
-    case 2:
-        cycle = {helpView_.Widget()};
-        break;
-    default:
-        break;
-    }
-    if (findBar_->isVisible())
-        cycle << findBar_;
-    return cycle;
-}
-
-void MainWindow::moveFocus(int step)
-{
-    const QList<QWidget*> cycle = focusCycle();
-    if (cycle.isEmpty())
-        return;
-    qsizetype at = 0;
-    for (qsizetype i = 0; i < cycle.size(); ++i)
-        if (cycle[i] == QApplication::focusWidget() || cycle[i]->isAncestorOf(QApplication::focusWidget()))
-            at = i;
-    cycle[(at + step + cycle.size()) % cycle.size()]->setFocus(Qt::TabFocusReason);
-}
-
-// The view that last had the focus; the log view before any had.
 ScintillaTextView& MainWindow::currentView() const
 {
-    return lastFocusedView_ ? *lastFocusedView_ : logView_;
-}
-
-// The code view shows, above it, when its code is not that of the vertex
-// view; it is checked after every change of the vertex view and every
-// command, a comparison of two numbers.
-void MainWindow::updateCodeNotice()
-{
-    const std::string notice = StaleCodeNotice(*ws_);
-    staleCodeNotice_->setText(QString::fromLocal8Bit(notice));
-    staleCodeNotice_->setVisible(!notice.empty());
-}
-
-// Beside the hints: where the caret stands in the view worked in, and what
-// the last Generate or Update found.
-void MainWindow::updateStatusPanel()
-{
-    ScintillaTextView& view = currentView();
-    const auto [line, index] = view.CaretPosition();
-    QString text = QStringLiteral("Ln %1, Col %2").arg(line + 1).arg(index + 1);
-    QString findings;
-    if (ws_ && ws_->findings) {
-        text += QStringLiteral("    ") + QString::fromLocal8Bit(FindingsSummary(*ws_->findings));
-        if (!ws_->findings->suspects.empty())
-            text += QStringLiteral(" (F8)");
-        findings = QString::fromLocal8Bit(FindingsText(*ws_->findings));
-    }
-    documentPanel_->setText(text);
-    documentPanel_->setToolTip(findings);
-}
-
-// Undo and Redo act on the view last worked in, and are greyed out when it
-// has nothing to undo or redo.
-void MainWindow::updateUndoActions()
-{
-    undoAction_->setEnabled(currentView().CanUndo());
-    redoAction_->setEnabled(currentView().CanRedo());
-}
-
-// A command runs to its end or to its first error, which the error report
-// shows; meanwhile the pointer says the window is busy. Afterwards the code
-// view's notice and the status panel show what the command left. Returns
-// whether it ran without error.
-template <class Fn> bool MainWindow::runCommand(Fn&& command)
-{
-    bool done = false;
-    {
-        const BusyPointer busy;
-        done = RunReported(ws_->report, std::forward<Fn>(command));
-    }
-    updateCodeNotice();
-    updateStatusPanel();
-    return done;
-}
-
-// After the code was rebuilt, the keys go where the work goes on.
-void MainWindow::focusCodeAfterRebuild()
-{
-    // On another page, the code view gets the keys once its page is shown
-    // (a hidden view given the focus would take the keys unseen).
-    if (activePageIndex() == 1)
-        codeView_.Widget()->setFocus(Qt::OtherFocusReason);
-    else
-        codeFocusPending_ = true;
-}
-
-void MainWindow::exitProgram()
-{
-    close();
-}
-
-void MainWindow::resizeToDefault()
-{
-    placement_->StopKeeping();
-    placement_->SetOuterSize(kDefaultSize);
-    applyLayoutRule();
-}
-
-void MainWindow::resizeToMinimum()
-{
-    placement_->StopKeeping();
-    placement_->SetOuterSize(kMinimumSize);
-    applyLayoutRule();
-}
-
-void MainWindow::generateCode()
-{
-    if (runCommand([this] { GenerateCode(*ws_); }))
-        focusCodeAfterRebuild();
-}
-
-void MainWindow::updateCode()
-{
-    if (runCommand([this] { UpdateCode(*ws_); }))
-        focusCodeAfterRebuild();
-}
-
-void MainWindow::loadVertexFile()
-{
-    runCommand([this] { LoadVertexFile(*ws_); });
-}
-
-void MainWindow::saveCode()
-{
-    runCommand([this] { SaveCode(*ws_); });
-}
-
-void MainWindow::undo()
-{
-    runCommand([this] { currentView().Undo(); });
-}
-
-void MainWindow::redo()
-{
-    runCommand([this] { currentView().Redo(); });
-}
-
-void MainWindow::openFind()
-{
-    findBar_->OpenForFind(&currentView());
-    closeFindAction_->setEnabled(true);
-}
-
-void MainWindow::openReplace()
-{
-    findBar_->OpenForReplace(&currentView());
-    closeFindAction_->setEnabled(true);
-}
-
-void MainWindow::findNext()
-{
-    findBar_->SetTarget(&currentView());
-    findBar_->FindNext();
-    closeFindAction_->setEnabled(findBar_->isVisible());
-}
-
-void MainWindow::findPrevious()
-{
-    findBar_->SetTarget(&currentView());
-    findBar_->FindPrevious();
-    closeFindAction_->setEnabled(findBar_->isVisible());
-}
-
-void MainWindow::closeFind()
-{
-    findBar_->Close();
-}
-
-void MainWindow::focusNextPane()
-{
-    moveFocus(1);
-}
-
-void MainWindow::focusPreviousPane()
-{
-    moveFocus(-1);
-}
-
-void MainWindow::nextSuspectLocator()
-{
-    goToSuspectLocator(true);
-}
-
-void MainWindow::previousSuspectLocator()
-{
-    goToSuspectLocator(false);
-}
-
-// F8 and Shift+F8 step through the locators the last Generate or Update
-// found suspect, from the caret in the vertex view on, round the end.
-void MainWindow::goToSuspectLocator(bool forward)
-{
-    if (!ws_->findings || ws_->findings->suspects.empty()) {
-        hintPanel_->setText("No suspect locators: their coordinates are all numbers");
-        return;
-    }
-    const auto& suspects = ws_->findings->suspects;
-    const int caret = vertexView_.CaretLine();
-    const auto after = std::upper_bound(suspects.begin(), suspects.end(), caret,
-                                        [](int line, const auto& s) { return line < s.coordinateLine; });
-    const auto before = std::lower_bound(suspects.begin(), suspects.end(), caret,
-                                         [](const auto& s, int line) { return s.coordinateLine < line; });
-    const auto& target = forward ? (after == suspects.end() ? suspects.front() : *after)
-                                 : (before == suspects.begin() ? suspects.back() : *std::prev(before));
-    showPage(1);
-    vertexView_.GoToLine(target.coordinateLine, false);
-    vertexView_.Widget()->setFocus(Qt::OtherFocusReason);
-}
-
-// Ctrl+K shows the map, and puts it away again; also from the map, where
-// the window's shortcuts keep working.
-void MainWindow::toggleLocatorMap()
-{
-    if (map_ && map_->isVisible()) {
-        map_->close();
-        activateWindow();
-        return;
-    }
-    if (!map_)
-        createLocatorMap();
-    placeLocatorMap();
-    map_->show();
-    map_->raise();
-    map_->activateWindow();
-}
-
-// The map is placed where it leaves the views in sight, and again when it
-// opens after the window moved or changed its size, or when it is no longer
-// wholly on the screen; otherwise it opens where the user left it.
-void MainWindow::placeLocatorMap()
-{
-    constexpr QSize kMapPreferred{640, 520};
-    constexpr QSize kMapUsable{320, 300};
-    const bool onScreen = screen() && screen()->availableGeometry().contains(map_->frameGeometry());
-    if (mapPlacedBeside_ == frameGeometry() && onScreen)
-        return;
-    // The code view stays in sight; the vertex view's lines are in the
-    // map's tooltips. Until its page has been shown, it is the right half.
-    QWidget* code = codeView_.Widget();
-    const QRect codeView = code->isVisible() ? QRect(code->mapToGlobal(QPoint(0, 0)), code->size())
-                                             : QRect(frameGeometry().center().x(), frameGeometry().top(),
-                                                     frameGeometry().width() / 2, frameGeometry().height());
-    PlaceBeside(*this, *map_, codeView, kMapPreferred, kMapUsable);
-    mapPlacedBeside_ = frameGeometry();
-}
-
-// The map stands beside the views: a click on a point marks its locator's
-// coordinate line in the vertex view and its first assignment in the code
-// view, found by its text so that it still works after hand edits. The
-// caret goes to the start of each line; nothing is selected, so typing
-// replaces nothing.
-void MainWindow::createLocatorMap()
-{
-    map_ = new LocatorMapWindow(vertexView_, *environment_.imageDialog, *environment_.report, this);
-    // Pictures are proposed beside the dump, under its name.
-    map_->SetPictureNamedAfter([this]() -> std::string {
-        const std::string& name = ws_->codeDocument.ProposedName();
-        return name.empty() ? name : ExtractFilePath(DumpOfCode(*ws_)) + name;
-    });
-    connect(map_, &LocatorMapWindow::locatorActivated, this, [this](int vertex, int, int coordinateLine) {
-        showPage(1);
-        vertexView_.GoToLine(coordinateLine, false);
-        vertexView_.MarkLine(coordinateLine);
-        const int assignment = FirstAssignmentLine(codeView_, vertex);
-        if (assignment >= 0)
-            codeView_.GoToLine(assignment, false);
-        codeView_.MarkLine(assignment);
-    });
-}
-
-void MainWindow::createRecoveryBar()
-{
-    recoveryBar_ = new RecoveryBar(this, restoreCodeAction_, showUnsavedCodeAction_, discardCodeAction_);
-}
-
-// After start-up: the code view's changes are copied beside the program,
-// and the copies of windows that have ended are offered.
-void MainWindow::startRecovery(const std::string& program)
-{
-    recovery_ = std::make_unique<RecoveryKeeper>(*ws_, RecoveryStem(program), &QDateTime::currentDateTime,
-                                                 environment_.recoveryTiming);
-    codeView_.SetOnChange([this] { recovery_->CodeChanged(); });
-    RunReported(ws_->report, [this] { recovery_->OfferLeftCopies(); });
-    showRecoveryOffer();
-}
-
-// The bar shows the copy offered now, and hides when none is left; an open
-// look at a copy moves on with it.
-void MainWindow::showRecoveryOffer()
-{
-    const RecoveryCopy* offer = recovery_ ? recovery_->Offer() : nullptr;
-    for (QAction* action : {restoreCodeAction_, showUnsavedCodeAction_, discardCodeAction_})
-        action->setEnabled(offer != nullptr);
-    // Hiding a bar already hidden would lay the window out anew, after the
-    // layout rule has shared the code page between its views.
-    if (recoveryBar_->isHidden() == (offer != nullptr))
-        recoveryBar_->setVisible(offer != nullptr);
-    if (offer)
-        recoveryBar_->SetText(QString::fromLocal8Bit(RecoveryOfferText(*offer)));
-    if (unsavedCode_ && unsavedCode_->isVisible()) {
-        if (offer)
-            showUnsavedCode();
-        else
-            unsavedCode_->close();
-    }
-}
-
-void MainWindow::restoreUnsavedCode()
-{
-    runCommand([this] { RestoreUnsavedCode(*ws_, *recovery_); });
-    showPage(1);
-    codeView_.Widget()->setFocus();
-    showRecoveryOffer();
-}
-
-void MainWindow::showUnsavedCode()
-{
-    const RecoveryCopy* offer = recovery_ ? recovery_->Offer() : nullptr;
-    if (!offer)
-        return;
-    if (!unsavedCode_)
-        unsavedCode_ = new UnsavedCodeWindow(this);
-    runCommand([&] { unsavedCode_->ShowCode(RecoveredCodeName(offer->record), offer->code); });
-}
-
-void MainWindow::discardUnsavedCode()
-{
-    runCommand([this] { DiscardUnsavedCode(*ws_, *recovery_); });
-    showRecoveryOffer();
+    return focus_->CurrentView();
 }
 
 // Exit and closing the window end the program at once and ask nothing; a
@@ -883,49 +461,36 @@ void MainWindow::closeEvent(QCloseEvent* e)
     QMainWindow::closeEvent(e);
 }
 
-// Files dropped on the window load as if chosen in the open dialog; of
-// several, the first. Text dropped into a view stays the view's.
-void MainWindow::dragEnterEvent(QDragEnterEvent* e)
-{
-    if (e->mimeData()->hasUrls() && e->mimeData()->urls().constFirst().isLocalFile())
-        e->acceptProposedAction();
-}
-
-void MainWindow::dropEvent(QDropEvent* e)
-{
-    const QList<QUrl> urls = e->mimeData()->urls();
-    if (urls.isEmpty() || !urls.constFirst().isLocalFile())
-        return;
-    e->acceptProposedAction();
-    const std::string fileName = FromQtFileName(QDir::toNativeSeparators(urls.constFirst().toLocalFile()));
-    runCommand([this, &fileName] { LoadDroppedFile(*ws_, fileName); });
-}
-
+// The tool bar's spacer leaves Exit at the right end, and the two views
+// share the files page equally.
 void MainWindow::applyLayoutRule()
 {
-    const int items = static_cast<int>(toolBarItems_.size());
-    toolBarSpacer_->setFixedWidth(std::max(0, toolBar_->width() - (items - 3) * kToolButtonWidth - 20));
+    const int items = static_cast<int>(toolBar_->actions().size());
+    toolBarSpacer_->setMaximumWidth(std::max(0, toolBar_->width() - (items - 3) * kToolButtonWidth - 20));
     toolBar_->layout()->activate();
-    // All pages_ share the visible page's size.
+    // All pages share the visible page's size.
     const int pageWidth = pages_->currentWidget()->width();
     const int vertexWidth = std::max(0, (pageWidth - kSplitterWidth) / 2);
     filesSplitter_->setSizes({vertexWidth, std::max(0, pageWidth - kSplitterWidth - vertexWidth)});
 }
 
-void MainWindow::prepareFirstShow()
-{
-    placement_->CentreOnScreen();
-    applyLayoutRule();
-    placement_->KeepWhileShowing();
-}
-
+// Shown the first time: centred, and laid out before it appears.
 void MainWindow::showEvent(QShowEvent* e)
 {
     QMainWindow::showEvent(e);
     if (!shown_) {
         shown_ = true;
-        prepareFirstShow();
+        placement_->CentreOnScreen();
+        applyLayoutRule();
+        placement_->KeepWhileShowing();
     }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == toolBar_ && e->type() == QEvent::Resize)
+        applyLayoutRule();
+    return QMainWindow::eventFilter(watched, e);
 }
 
 void MainWindow::showHintInStatusBar(const QString& hint)

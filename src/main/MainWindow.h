@@ -5,33 +5,29 @@
 #include "editor/DocumentViews.h"
 
 #include <QFont>
-#include <QIcon>
-#include <QList>
 #include <QMainWindow>
-#include <QRect>
 
 #include <memory>
 
 class QAction;
 class QLabel;
-class QMenu;
 class QSplitter;
 class QTabWidget;
-class QToolButton;
+class QToolBar;
 
 namespace orvinel {
 
 class FindBar;
-class LocatorMapWindow;
+class LocatorMapDock;
+class PaneFocus;
 class RecoveryBar;
-class UnsavedCodeWindow;
 class WindowPlacement;
 
 // The font of the window, its menus, tooltips and dialogs: the program sets
 // it as the application's font before the window is made.
 QFont WindowFont();
 
-// The tool's one window: tool bar, menu, three pages_ of text views and a
+// The tool's one window: tool bar, menu, three pages of text views and a
 // status bar. Its commands are actions shared by menu, tool bar and
 // shortcuts; each runs inside the error report, so no error leaves a handler.
 // Every part has an objectName, by which tests find it.
@@ -56,6 +52,10 @@ public:
 
     // Pages by position; positions 3 and 4 hold no page.
     static constexpr int kPageCount = 3;
+    static constexpr int kFilesPage = 1;
+    // The window's outer sizes: the smallest, and the default one.
+    static constexpr QSize kMinimumSize{640, 480};
+    static constexpr QSize kDefaultSize{768, 568};
     // The visible page's position, or -1 when no page is visible.
     int activePageIndex() const;
     // The documents and file locations the commands work on.
@@ -89,10 +89,9 @@ public slots:
 
 protected:
     bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
-    void dragEnterEvent(QDragEnterEvent* e) override;
-    void dropEvent(QDropEvent* e) override;
 
 private:
     void createActions();
@@ -102,23 +101,15 @@ private:
     void createStatusBar();
     void createFindBar();
     void connectViews();
-    void createLocatorMap();
-    void createRecoveryBar();
+    void startUp();
     void startRecovery(const std::string& program);
-    void showRecoveryOffer();
-    void placeLocatorMap();
+    void loadDroppedFile(const std::string& fileName);
     template <class Fn> bool runCommand(Fn&& command);
-    void focusPage(int position);
     ScintillaTextView& currentView() const;
     void updateUndoActions();
-    QList<QWidget*> focusCycle() const;
-    void moveFocus(int step);
-    void focusCodeAfterRebuild();
     void goToSuspectLocator(bool forward);
     void updateCodeNotice();
     void updateStatusPanel();
-    void startUp();
-    void prepareFirstShow();
     void applyLayoutRule();
     std::string programFileName() const;
 
@@ -133,22 +124,17 @@ private:
     // Copies of unsaved code; refers to the workspace, so it goes first.
     std::unique_ptr<RecoveryKeeper> recovery_;
 
-    QWidget* toolBar_ = nullptr;
-    QWidget* toolBarSpacer_ = nullptr;
-    QList<QWidget*> toolBarItems_;
+    QToolBar* toolBar_ = nullptr;
+    QWidget* toolBarSpacer_ = nullptr;  // pushes Exit to the right end
     QTabWidget* pages_ = nullptr;
     QSplitter* filesSplitter_ = nullptr;
     QLabel* hintPanel_ = nullptr;
     QLabel* documentPanel_ = nullptr;    // the caret's place, and what the last scan found
     QLabel* staleCodeNotice_ = nullptr;  // above the code view while its code is stale
     FindBar* findBar_ = nullptr;
-    LocatorMapWindow* map_ = nullptr;
+    PaneFocus* focus_ = nullptr;
+    LocatorMapDock* map_ = nullptr;
     RecoveryBar* recoveryBar_ = nullptr;
-    UnsavedCodeWindow* unsavedCode_ = nullptr;
-    QRect mapPlacedBeside_;  // the window's outer geometry the map was placed for
-    ScintillaTextView* lastFocusedView_ = nullptr;
-    ScintillaTextView* lastFilesPageView_ = nullptr;  // of the vertex and code views
-    bool codeFocusPending_ = false;                   // rebuilt on another page: the code view is next
 
     // The commands, in the order of the command list.
     QAction* exitAction_ = nullptr;
@@ -157,13 +143,13 @@ private:
     QAction* showProtocolPageAction_ = nullptr;
     QAction* showFilesPageAction_ = nullptr;
     QAction* showHelpPageAction_ = nullptr;
-    QAction* showPosition3Action_ = nullptr;
-    QAction* showPosition4Action_ = nullptr;
+    QAction* showPosition3Action_ = nullptr;  // Ctrl+5: no page stands there
+    QAction* showPosition4Action_ = nullptr;  // Ctrl+4: nor there
     QAction* generateCodeAction_ = nullptr;
     QAction* loadVertexFileAction_ = nullptr;
     QAction* saveCodeAction_ = nullptr;
     // Commands beyond the list: updating the code, editing, find and
-    // replace, the locator map.
+    // replace, the locator map, moving between panes and suspect locators.
     QAction* updateCodeAction_ = nullptr;
     QAction* undoAction_ = nullptr;
     QAction* redoAction_ = nullptr;

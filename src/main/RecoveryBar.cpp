@@ -38,13 +38,35 @@ RecoveryBar::RecoveryBar(QWidget* parent, QAction* restore, QAction* show, QActi
         button->setStatusTip(action->statusTip());
         connect(button, &QPushButton::clicked, action, &QAction::trigger);
         row->addWidget(button);
+        commands_ << action;
     }
     hide();
+    ShowOffer(nullptr);
 }
 
-void RecoveryBar::SetText(const QString& text)
+void RecoveryBar::ShowOffer(const RecoveryCopy* offer)
 {
-    text_->setText(text);
+    for (QAction* command : commands_)
+        command->setEnabled(offer != nullptr);
+    // Hiding a bar already hidden would lay the window out anew, after the
+    // layout rule has shared the code page between its views.
+    if (isHidden() == (offer != nullptr))
+        setVisible(offer != nullptr);
+    if (offer)
+        text_->setText(QString::fromLocal8Bit(RecoveryOfferText(*offer)));
+    if (look_ && look_->isVisible()) {
+        if (offer)
+            ShowCode(*offer);
+        else
+            look_->close();
+    }
+}
+
+void RecoveryBar::ShowCode(const RecoveryCopy& offer)
+{
+    if (!look_)
+        look_ = new UnsavedCodeWindow(parentWidget());
+    look_->ShowCode(RecoveredCodeName(offer.record), offer.code);
 }
 
 QString RecoveryBar::Text() const

@@ -79,10 +79,10 @@ TEST_F(MainWindowTest, WindowSizesAndTheLayoutRule)
     form->showPage(1);
     const auto checkLayout = [&](QSize size) {
         EXPECT_EQ(form->frameGeometry().size(), size);  // the outer size, frame included
-        EXPECT_EQ(Part("toolBarSpacer")->width(), Part("ToolBar")->width() - 340);
+        EXPECT_EQ(Part("toolBarSpacer")->width(), Part("toolBar")->width() - 340);
         // Exit sits at the right end of the tool bar.
-        EXPECT_GE(Part<QToolButton>("exitButton")->geometry().right(), Part("ToolBar")->width() - 4);
-        EXPECT_LE(Part<QToolButton>("exitButton")->geometry().right(), Part("ToolBar")->width() - 1);
+        EXPECT_GE(Part<QToolButton>("exitButton")->geometry().right(), Part("toolBar")->width() - 4);
+        EXPECT_LE(Part<QToolButton>("exitButton")->geometry().right(), Part("toolBar")->width() - 1);
         const int page = Part("filesPage")->width();
         EXPECT_EQ(View("vertexView")->width(), (page - 8) / 2);
         EXPECT_EQ(View("codeView")->width(), page - 8 - (page - 8) / 2);

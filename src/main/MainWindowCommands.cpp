@@ -1,0 +1,234 @@
+#include "MainWindow.h"
+
+#include "LocatorMapDock.h"
+#include "PaneFocus.h"
+#include "RecoveryBar.h"
+#include "WindowPlacement.h"
+#include "app/Commands.h"
+#include "app/SuspectLocators.h"
+#include "editor/BusyPointer.h"
+#include "editor/FindBar.h"
+
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QLabel>
+
+namespace orvinel {
+
+// What the window's commands do: each runs inside the error report, with the
+// busy pointer shown, and leaves the strips and panels telling the truth.
+
+// The code view shows, above it, when its code is not that of the vertex
+// view; it is checked after every change of the vertex view and every
+// command, a comparison of two numbers.
+void MainWindow::updateCodeNotice()
+{
+    const std::string notice = StaleCodeNotice(*ws_);
+    staleCodeNotice_->setText(QString::fromLocal8Bit(notice));
+    staleCodeNotice_->setVisible(!notice.empty());
+}
+
+// Beside the hints: where the caret stands in the view worked in, and what
+// the last Generate or Update found.
+void MainWindow::updateStatusPanel()
+{
+    ScintillaTextView& view = currentView();
+    const auto [line, index] = view.CaretPosition();
+    QString text = QStringLiteral("Ln %1, Col %2").arg(line + 1).arg(index + 1);
+    QString findings;
+    if (ws_ && ws_->findings) {
+        text += QStringLiteral("    ") + QString::fromLocal8Bit(FindingsSummary(*ws_->findings));
+        if (!ws_->findings->suspects.empty())
+            text += QStringLiteral(" (F8)");
+        findings = QString::fromLocal8Bit(FindingsText(*ws_->findings));
+    }
+    documentPanel_->setText(text);
+    documentPanel_->setToolTip(findings);
+}
+
+// Undo and Redo act on the view last worked in, and are greyed out when it
+// has nothing to undo or redo.
+void MainWindow::updateUndoActions()
+{
+    undoAction_->setEnabled(currentView().CanUndo());
+    redoAction_->setEnabled(currentView().CanRedo());
+}
+
+// A command runs to its end or to its first error, which the error report
+// shows; meanwhile the pointer says the window is busy. Afterwards the code
+// view's notice and the status panel show what the command left. Returns
+// whether it ran without error.
+template <class Fn> bool MainWindow::runCommand(Fn&& command)
+{
+    bool done = false;
+    {
+        const BusyPointer busy;
+        done = RunReported(ws_->report, std::forward<Fn>(command));
+    }
+    updateCodeNotice();
+    updateStatusPanel();
+    return done;
+}
+
+void MainWindow::exitProgram()
+{
+    close();
+}
+
+void MainWindow::resizeToDefault()
+{
+    placement_->StopKeeping();
+    placement_->SetOuterSize(kDefaultSize);
+    applyLayoutRule();
+}
+
+void MainWindow::resizeToMinimum()
+{
+    placement_->StopKeeping();
+    placement_->SetOuterSize(kMinimumSize);
+    applyLayoutRule();
+}
+
+void MainWindow::generateCode()
+{
+    if (runCommand([this] { GenerateCode(*ws_); }))
+        focus_->FocusCodeView();
+}
+
+void MainWindow::updateCode()
+{
+    if (runCommand([this] { UpdateCode(*ws_); }))
+        focus_->FocusCodeView();
+}
+
+void MainWindow::loadVertexFile()
+{
+    runCommand([this] { LoadVertexFile(*ws_); });
+}
+
+void MainWindow::saveCode()
+{
+    runCommand([this] { SaveCode(*ws_); });
+}
+
+void MainWindow::undo()
+{
+    runCommand([this] { currentView().Undo(); });
+}
+
+void MainWindow::redo()
+{
+    runCommand([this] { currentView().Redo(); });
+}
+
+void MainWindow::openFind()
+{
+    findBar_->OpenForFind(&currentView());
+    closeFindAction_->setEnabled(true);
+}
+
+void MainWindow::openReplace()
+{
+    findBar_->OpenForReplace(&currentView());
+    closeFindAction_->setEnabled(true);
+}
+
+void MainWindow::findNext()
+{
+    findBar_->SetTarget(&currentView());
+    findBar_->FindNext();
+    closeFindAction_->setEnabled(findBar_->isVisible());
+}
+
+void MainWindow::findPrevious()
+{
+    findBar_->SetTarget(&currentView());
+    findBar_->FindPrevious();
+    closeFindAction_->setEnabled(findBar_->isVisible());
+}
+
+void MainWindow::closeFind()
+{
+    findBar_->Close();
+}
+
+void MainWindow::focusNextPane()
+{
+    focus_->Cycle(1);
+}
+
+void MainWindow::focusPreviousPane()
+{
+    focus_->Cycle(-1);
+}
+
+void MainWindow::nextSuspectLocator()
+{
+    goToSuspectLocator(true);
+}
+
+void MainWindow::previousSuspectLocator()
+{
+    goToSuspectLocator(false);
+}
+
+// F8 and Shift+F8 step through the locators the last Generate or Update
+// found suspect, from the caret in the vertex view on, round the end.
+void MainWindow::goToSuspectLocator(bool forward)
+{
+    const int line = ws_->findings ? NextSuspectLine(*ws_->findings, vertexView_.CaretLine(), forward) : -1;
+    if (line < 0) {
+        hintPanel_->setText("No suspect locators: their coordinates are all numbers");
+        return;
+    }
+    showPage(kFilesPage);
+    vertexView_.GoToLine(line, false);
+    vertexView_.Widget()->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::toggleLocatorMap()
+{
+    map_->Toggle();
+}
+
+// After start-up: the code view's changes are copied beside the program,
+// and the copies of windows that have ended are offered.
+void MainWindow::startRecovery(const std::string& program)
+{
+    recovery_ = std::make_unique<RecoveryKeeper>(*ws_, RecoveryStem(program), &QDateTime::currentDateTime,
+                                                 environment_.recoveryTiming);
+    codeView_.SetOnChange([this] { recovery_->CodeChanged(); });
+    RunReported(ws_->report, [this] { recovery_->OfferLeftCopies(); });
+    recoveryBar_->ShowOffer(recovery_->Offer());
+}
+
+void MainWindow::restoreUnsavedCode()
+{
+    if (!recovery_)
+        return;
+    runCommand([this] { RestoreUnsavedCode(*ws_, *recovery_); });
+    showPage(kFilesPage);
+    codeView_.Widget()->setFocus();
+    recoveryBar_->ShowOffer(recovery_->Offer());
+}
+
+void MainWindow::showUnsavedCode()
+{
+    if (const RecoveryCopy* offer = recovery_ ? recovery_->Offer() : nullptr)
+        runCommand([&] { recoveryBar_->ShowCode(*offer); });
+}
+
+void MainWindow::discardUnsavedCode()
+{
+    if (!recovery_)
+        return;
+    runCommand([this] { DiscardUnsavedCode(*ws_, *recovery_); });
+    recoveryBar_->ShowOffer(recovery_->Offer());
+}
+
+void MainWindow::loadDroppedFile(const std::string& fileName)
+{
+    runCommand([this, &fileName] { LoadDroppedFile(*ws_, fileName); });
+}
+
+}  // namespace orvinel
