@@ -1,5 +1,6 @@
 #include "IniFile.h"
 
+#include "IniEncoding.h"
 #include "util/Error.h"
 #include "util/Files.h"
 #include "util/TextUtils.h"
@@ -49,6 +50,16 @@ struct ParsedLine {
     std::string value;  // key value, trimmed, unquoted
 };
 
+// A value as the reader takes it from what follows the '=': trimmed, one
+// outer pair of matching quotes removed.
+std::string ValueRead(std::string_view raw)
+{
+    std::string value = TrimBlanks(raw);
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return value;
+}
+
 ParsedLine Parse(std::string_view line)
 {
     const std::string text = TrimBlanks(line);
@@ -61,10 +72,8 @@ ParsedLine Parse(std::string_view line)
     const std::size_t equals = text.find('=');
     if (equals == std::string::npos)
         return {};
-    std::string value = TrimBlanks(std::string_view(text).substr(equals + 1));
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-        value = value.substr(1, value.size() - 2);
-    return {ParsedLine::Key, TrimBlanks(std::string_view(text).substr(0, equals)), std::move(value)};
+    return {ParsedLine::Key, TrimBlanks(std::string_view(text).substr(0, equals)),
+            ValueRead(std::string_view(text).substr(equals + 1))};
 }
 
 // Where the first section of that name is: the index of its header and of the
@@ -101,7 +110,15 @@ std::optional<std::size_t> FindKey(const std::vector<IniLine>& lines, const Sect
     return std::nullopt;
 }
 
-constexpr std::string_view kBreak = kLineBreak;
+// The break the lines the writer puts in end with: the file's first, so that
+// a file keeps one kind of line end; CR LF for a file that has none yet.
+std::string_view FileLineBreak(const std::vector<IniLine>& lines)
+{
+    for (const IniLine& line : lines)
+        if (!line.lineBreak.empty())
+            return line.lineBreak;
+    return kLineBreak;
+}
 
 }  // namespace
 
@@ -132,10 +149,14 @@ std::string ReadIniString(const std::string& fileName, std::string_view section,
     const std::optional<std::string> bytes = IniFileTooLarge(fileName) ? std::nullopt : ReadIniBytes(fileName);
     if (!bytes)
         return std::string(defaultValue);
-    const std::vector<IniLine> lines = SplitLines(*bytes);
+    const IniText file = DecodeIniFile(*bytes);
+    const std::vector<IniLine> lines = SplitLines(file.text);
     if (const auto place = FindSection(lines, section)) {
-        if (const auto line = FindKey(lines, *place, key))
-            return Parse(lines[*line].text).value.substr(0, kMaxIniValueLength);
+        if (const auto line = FindKey(lines, *place, key)) {
+            const std::string value = Parse(lines[*line].text).value;
+            return IsUtf16(file.encoding) ? Utf8FromDecodedUtf16(value, kMaxIniValueLength)
+                                          : value.substr(0, kMaxIniValueLength);
+        }
     }
     return std::string(defaultValue);
 }
@@ -161,10 +182,26 @@ void WriteIniString(const std::string& fileName, std::string_view section, std::
     if (!bytes)
         throw unableToWrite(reason);
 
-    const std::vector<IniLine> lines = SplitLines(*bytes);
+    const IniText file = DecodeIniFile(*bytes);
+    // UTF-16 stores characters, not bytes: names and values must be UTF-8.
+    if (IsUtf16(file.encoding))
+        for (const std::string_view part : {section, key, value})
+            if (!IsUtf8(part))
+                throw unableToWrite("The settings file is UTF-16, and the name or value is not valid UTF-8");
+    const std::vector<IniLine> lines = SplitLines(file.text);
+    const std::optional<SectionPlace> place = FindSection(lines, section);
+    const std::optional<std::size_t> existing = place ? FindKey(lines, *place, key) : std::nullopt;
+    // A key that reads as the value already keeps its line as the user wrote
+    // it, and the file is not written at all.
+    if (existing && Parse(lines[*existing].text).value == ValueRead(value))
+        return;
+    if (!file.whole)
+        throw unableToWrite("The settings file is UTF-16 and ends in half a character");
+
+    const std::string_view lineBreak = FileLineBreak(lines);
     const std::string keyLine = std::string(key).append("=").append(value);
     std::string out;
-    out.reserve(bytes->size() + keyLine.size() + section.size() + 8);
+    out.reserve(file.text.size() + keyLine.size() + section.size() + 8);
     const auto appendLines = [&](std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i)
             out.append(lines[i].text).append(lines[i].lineBreak);
@@ -172,28 +209,41 @@ void WriteIniString(const std::string& fileName, std::string_view section, std::
     // A line that goes before new ones needs a break of its own.
     const auto endLine = [&] {
         if (!out.empty() && out.back() != '\n' && out.back() != '\r')
-            out.append(kBreak);
+            out.append(lineBreak);
+    };
+    // A line of the writer's, put before lines[next]. A lone CR before the
+    // LF of an empty line would make one CR LF of the two breaks, and the
+    // empty line would go: such a line ends in CR LF instead.
+    const auto putLine = [&](std::string_view text, std::size_t next) {
+        const bool joinsNext = lineBreak == "\r" && next < lines.size() && lines[next].text.empty()
+                               && lines[next].lineBreak == "\n";
+        out.append(text).append(joinsNext ? kLineBreak : lineBreak);
     };
 
-    if (const auto place = FindSection(lines, section)) {
-        if (const auto existing = FindKey(lines, *place, key)) {
+    if (place) {
+        if (existing) {
             appendLines(0, *existing);
-            out.append(Parse(lines[*existing].text).name).append("=").append(value).append(kBreak);
+            putLine(Parse(lines[*existing].text).name.append("=").append(value), *existing + 1);
             appendLines(*existing + 1, lines.size());
         } else {
             appendLines(0, place->afterLastKey);
             endLine();
-            out.append(keyLine).append(kBreak);
+            putLine(keyLine, place->afterLastKey);
             appendLines(place->afterLastKey, lines.size());
         }
     } else {
         appendLines(0, lines.size());
         endLine();
-        out.append("[").append(section).append("]").append(kBreak);
-        out.append(keyLine).append(kBreak);
+        putLine(std::string("[").append(section).append("]"), lines.size());
+        putLine(keyLine, lines.size());
     }
 
-    if (!WriteFileSafely(fileName, out, &reason))
+    // The text holds the file's own lines and UTF-8 checked above: it
+    // always encodes. Should it not, nothing is written.
+    const std::optional<std::string> encoded = EncodeIniFile(file.encoding, out);
+    if (!encoded)
+        throw unableToWrite();
+    if (!WriteFileSafely(fileName, *encoded, &reason))
         throw unableToWrite(reason);
 }
 

@@ -82,7 +82,7 @@ TEST_F(IniFileTest, WriteChangesOneLineAndKeepsTheRest)
         {"new section after a last line without break", "; note", "Kesu", "A", "1", "; note\r\n[Kesu]\r\nA=1\r\n"},
         {"first of two sections", "[Kesu]\r\nA=1\r\n[Kesu]\r\nB=2\r\n", "Kesu", "B", "3",
          "[Kesu]\r\nA=1\r\nB=3\r\n[Kesu]\r\nB=2\r\n"},
-        {"lone CR lines kept", "[Kesu]\rA=1\r[Main]\rB=2\r", "Kesu", "A", "9", "[Kesu]\rA=9\r\n[Main]\rB=2\r"},
+        {"lone CR lines kept", "[Kesu]\rA=1\r[Main]\rB=2\r", "Kesu", "A", "9", "[Kesu]\rA=9\r[Main]\rB=2\r"},
     };
     for (const auto& c : cases) {
         std::remove(file.c_str());
