@@ -2,6 +2,7 @@
 
 #include "Workspace.h"
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -24,11 +25,12 @@ std::string WarningLine(std::string_view warning);
 // of start-up.
 void WriteStartupBlock(const Workspace& ws);
 
-// Appends the log view's last line and a line break to the log file.
-void AppendLastLogLine(const Workspace& ws);
-
-// From now on every change of the log view runs AppendLastLogLine; an error there
-// goes to the error report and does not reach whoever changed the view.
-void ConnectLogFile(Workspace& ws);
+// From now on every change of the log view appends its last line to the log
+// file. A file that cannot take a line is told once, through the error
+// report, and does not reach whoever changed the view; the log view goes on
+// alone, keeping the lines the file missed, and the file is tried again at
+// the first line after retryAfter, with the lines it missed first.
+inline constexpr std::chrono::milliseconds kLogFileRetry{10000};
+void ConnectLogFile(Workspace& ws, std::chrono::milliseconds retryAfter = kLogFileRetry);
 
 }  // namespace orvinel

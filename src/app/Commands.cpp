@@ -130,6 +130,7 @@ void SaveCode(Workspace& ws)
     const std::string folder = ExtractFilePath(*fileName);
     if (!DirectoryExists(folder))
         return;
+    RefuseToReplaceADump(ws, *fileName);
     LogFileEvent(ws, " Saving code file ", *fileName);
     RememberFolder(ws, kCodeFolderKey, folder);
     ws.codeView.SaveToFile(*fileName);

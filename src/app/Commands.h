@@ -35,7 +35,8 @@ std::string VertexViewLabel(const Workspace& ws);
 // updated from, a line that says so and what to do; empty otherwise.
 std::string StaleCodeNotice(const Workspace& ws);
 // Save code file: the code view into the chosen file, its folder recorded as
-// the save dialog's next start folder.
+// the save dialog's next start folder. A file that is a dump of the
+// workspace's, whatever name leads to it, is refused untouched.
 void SaveCode(Workspace& ws);
 
 }  // namespace orvinel

@@ -74,4 +74,9 @@ inline std::string DumpOfCode(const Workspace& ws)
     return ws.loadedDump ? ws.loadedDump->fileName : std::string();
 }
 
+// Raises an Error when fileName leads to the dump loaded into the vertex
+// view or to the dump the code was made from, through a symbolic or hard
+// link or ".." alike: no file the tool writes replaces a dump.
+void RefuseToReplaceADump(const Workspace& ws, const std::string& fileName);
+
 }  // namespace orvinel

@@ -79,6 +79,7 @@ void LocatorMapDock::Create()
         const std::string& name = ws_.codeDocument.ProposedName();
         return name.empty() ? name : ExtractFilePath(DumpOfCode(ws_)) + name;
     });
+    map_->SetSaveCheck([this](const std::string& fileName) { RefuseToReplaceADump(ws_, fileName); });
     connect(map_, &LocatorMapWindow::locatorActivated, this, [this](int vertex, int, int coordinateLine) {
         emit locatorActivated();
         vertexView_.GoToLine(coordinateLine, false);

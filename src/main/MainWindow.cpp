@@ -10,6 +10,7 @@
 #include "app/Startup.h"
 #include "editor/FindBar.h"
 #include "util/Files.h"
+#include "util/Platform.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -103,6 +104,9 @@ MainWindow::MainWindow(Environment environment, QWidget* parent)
         ws_->timeStamp = environment_.timeStamp;
     connectViews();
     new FileDropTarget(*this, [this](const std::string& fileName) { loadDroppedFile(fileName); });
+    // Asked to end by the system (a shutdown, a logout), the window closes
+    // as Exit closes it: a change still waiting for its copy is kept first.
+    OnTerminationRequest(this, [this] { close(); });
     startUp();
 }
 

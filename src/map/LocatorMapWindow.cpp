@@ -251,6 +251,8 @@ void LocatorMapWindow::SaveImage()
     const auto fileName = imageChooser_.Execute();
     if (!fileName)
         return;
+    if (saveCheck_)
+        saveCheck_(*fileName);
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);

@@ -68,6 +68,9 @@ public:
     // picture takes, with ".png" for its extension (the dump's, or one beside
     // it with its name); nothing is proposed while it gives an empty name.
     void SetPictureNamedAfter(std::function<std::string()> fileName) { pictureNamedAfter_ = std::move(fileName); }
+    // What "Save image..." asks of the chosen file before it writes there:
+    // check raises an Error to refuse it (a dump is never replaced).
+    void SetSaveCheck(std::function<void(const std::string&)> check) { saveCheck_ = std::move(check); }
 
 signals:
     // A click on the point of vertex; the lines are 0-based indexes into the
@@ -90,6 +93,7 @@ private:
     FileChooser& imageChooser_;
     ErrorReport& report_;
     std::function<std::string()> pictureNamedAfter_;
+    std::function<void(const std::string&)> saveCheck_;
     LocatorMap map_;
     bool stale_ = true;
     bool projectionChosen_ = false;

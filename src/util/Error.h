@@ -39,4 +39,11 @@ inline std::string CannotCreateFileMessage(std::string_view fileName)
     return "Cannot create file " + std::string(fileName);
 }
 
+// A file to be written that is the dump the code comes from, whatever name
+// leads to it: a dump is never replaced by its code.
+inline std::string ReplacesItsDumpMessage(std::string_view fileName)
+{
+    return std::string(fileName) + ": the code file would replace its own dump";
+}
+
 }  // namespace orvinel

@@ -2,9 +2,12 @@
 
 #include "PlatformPaths.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+class QObject;
 
 namespace orvinel {
 
@@ -23,5 +26,12 @@ const std::vector<std::string_view>& SystemFolders();
 
 // The reason given for a file refused because it lies in one of them.
 std::string_view SystemFileReason();
+
+// Calls requested on the thread of the event loop, while context lives,
+// when the system asks the program to end (on POSIX systems SIGTERM, as at
+// shutdown, and SIGHUP, as at logout). The signal itself only wakes the
+// event loop; nothing else runs inside the signal handler. Where the system
+// sends no such request, nothing is called.
+void OnTerminationRequest(QObject* context, std::function<void()> requested);
 
 }  // namespace orvinel

@@ -213,7 +213,7 @@ TEST_F(FileCommandsTest, LogFileErrorsDoNotStopTheCommand)
     ASSERT_TRUE(Run(SaveCode));
     EXPECT_EQ(vertex.Text(), "vertex");
     EXPECT_TRUE(QFile::exists(QString::fromStdString(dir.File("walk.c"))));
-    EXPECT_EQ(report.messages.size(), 4u);  // one per log line
+    EXPECT_EQ(report.messages.size(), 1u);  // told once, not at every line
 }
 
 TEST_F(FileCommandsTest, UnwritableTargetKeepsTheOldFile)

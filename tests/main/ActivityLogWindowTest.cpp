@@ -11,6 +11,8 @@
 namespace orvinel {
 namespace {
 
+using namespace std::chrono_literals;
+
 // After start-up every change of the log view reaches the log file.
 class ActivityLogTest : public ::testing::Test, protected test::BasicWorkspaceFixture<ScintillaTextView> {
 protected:
@@ -39,18 +41,26 @@ TEST_F(ActivityLogTest, EveryAddAndEveryKeystrokeAppendsTheLastLine)
     EXPECT_TRUE(report.messages.empty());
 }
 
-TEST_F(ActivityLogTest, WriteErrorIsReportedAndTheNextLineTriesAgain)
+// A log file that cannot take a line is told once, not at every line; the
+// view goes on alone, and the file, tried again after a while, gets the
+// lines it missed first.
+TEST_F(ActivityLogTest, AFileThatCannotBeWrittenIsToldOnceAndGetsTheLinesItMissedLater)
 {
+    ConnectLogFile(ws, 300ms);
     const std::string good = ws.logPath;
     ws.logPath = dir.Path();  // a folder: every append fails
     log.Add("one");
     log.Add("two");
     EXPECT_EQ(log.Count(), 3);  // the lines stay in the view
-    ASSERT_EQ(report.messages.size(), 2u);
+    ASSERT_EQ(report.messages.size(), 1u);
     EXPECT_NE(report.messages[0].find(dir.Path()), std::string::npos);
     ws.logPath = good;
     log.Add("three");
-    EXPECT_EQ(test::ReadFile(good), "start-up\r\nthree\r\n");
+    EXPECT_EQ(test::ReadFile(good), "start-up\r\n") << "not tried again at once";
+    QTest::qWait(400);
+    log.Add("four");
+    EXPECT_EQ(test::ReadFile(good), "start-up\r\none\r\ntwo\r\nthree\r\nfour\r\n");
+    EXPECT_EQ(report.messages.size(), 1u);
 }
 
 TEST_F(ActivityLogTest, EmptiedLogViewAppendsAnEmptyLine)

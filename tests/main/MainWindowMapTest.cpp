@@ -195,6 +195,25 @@ TEST_F(MainWindowMapTest, AfterAClickTypingReplacesNothing)
     EXPECT_TRUE(report->messages.empty());
 }
 
+// Save image never writes the picture over the dump, whatever name leads
+// there: the dump stays, and the error report says why.
+TEST_F(MainWindowMapTest, SaveImageRefusesToReplaceTheDump)
+{
+    Start();
+    test::WriteFile(atg, test::ReadFile(ORVINEL_TEST_DATA "gunboat.atg"));
+    ASSERT_TRUE(QFile::link(QString::fromStdString(atg), QString::fromStdString(ships.File("gunboat.png"))));
+    openDialog->answers = {atg};
+    form->loadVertexFile();
+    LocatorMapWindow* map = OpenMap();
+    for (const std::string& name : {atg, ships.File("gunboat.png")}) {
+        imageDialog->answers = {name};
+        map->findChild<QAction*>("saveImageAction")->trigger();
+        ASSERT_FALSE(report->messages.empty()) << name;
+        EXPECT_EQ(report->messages.back(), name + ": the code file would replace its own dump");
+    }
+    EXPECT_EQ(test::ReadFile(atg), test::ReadFile(ORVINEL_TEST_DATA "gunboat.atg"));
+}
+
 // Save image proposes the dump's name with .png in the dump's folder, for a
 // dump chosen in the dialog or dropped; before any dump, nothing.
 TEST_F(MainWindowMapTest, SaveImageProposesTheDumpsNameInItsFolder)

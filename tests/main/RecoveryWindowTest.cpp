@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QPushButton>
 
+#include <signal.h>
+
 namespace orvinel {
 namespace {
 
@@ -212,6 +214,26 @@ TEST_F(KilledWindowTest, KilledTwoSecondsAfterTypingItsCodeIsRestoredByteForByte
     ASSERT_TRUE(Bar()->isVisible());
     Click("recoveryRestoreButton");
     EXPECT_EQ(workspace().codeView.Text(), "int a;\r\n\tfloat b = 1.5;");
+}
+
+// Asked to end by the system (a shutdown sends SIGTERM, a logout SIGHUP)
+// right after typing, before the pause after which a copy is written: the
+// window closes as Exit closes it, the typing kept.
+TEST_F(KilledWindowTest, EndedByTheSystemRightAfterTypingItsCodeIsKept)
+{
+    test::WriteFile(programDir.File("orvinel.ini"), "[Main]\r\n");
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        QProcess& child = StartChild("typed just now");
+        ::kill(static_cast<pid_t>(child.processId()), signal);
+        ASSERT_TRUE(child.waitForFinished());
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << signal;
+        Start();
+        ASSERT_TRUE(Bar()->isVisible()) << signal;
+        Click("recoveryRestoreButton");
+        EXPECT_EQ(workspace().codeView.Text(), "typed just now") << signal;
+        form.reset();
+        RemoveFile(programDir.File("orvinel.recovery-1"));
+    }
 }
 
 TEST_F(KilledWindowTest, OfTwoWindowsFromOneFolderOnlyTheKilledOnesCodeIsOffered)

@@ -21,4 +21,9 @@ std::string_view SystemFileReason()
     return "a system file";
 }
 
+// No signal asks the program to end here: the window's close event does.
+void OnTerminationRequest(QObject*, std::function<void()>)
+{
+}
+
 }  // namespace orvinel
