@@ -97,10 +97,11 @@ void BM_BareSplit(benchmark::State& state)
 void BM_MemoryGenerate(benchmark::State& state)
 {
     MemoryTextView log, vertex, code, help;
-    bench::NoChooser openDialog, saveDialog;
+    bench::NoChooser openDialog, saveDialog, openCodeDialog;
     bench::NoReport report;
-    Workspace ws{log, vertex, code, help, openDialog, saveDialog, report,
-                 [] { return std::string("15.12.2026 10:20:30"); }};
+    Workspace ws{log, vertex, code, help, openDialog, saveDialog, openCodeDialog, report, [] {
+                     return std::string("15.12.2026 10:20:30");
+                 }};
     for ([[maybe_unused]] auto _ : state) {
         state.PauseTiming();
         vertex.LoadFromFile(dumpFile);

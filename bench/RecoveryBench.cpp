@@ -78,7 +78,14 @@ void BM_SaveCodeFile(benchmark::State& state)
 {
     bench::WindowViews& views = Views();
     SameFileChooser save(folder + "ship.c");
-    Workspace ws{views.log, views.vertex, views.code, views.views.help, views.openDialog, save, views.report,
+    Workspace ws{views.log,
+                 views.vertex,
+                 views.code,
+                 views.views.help,
+                 views.openDialog,
+                 save,
+                 views.openCodeDialog,
+                 views.report,
                  [] { return std::string("15.12.2026 10:20:30"); }};
     ws.configPath = folder + "orvinel.ini";
     for ([[maybe_unused]] auto _ : state)

@@ -18,10 +18,11 @@ struct WindowViews {
     ScintillaTextView& log = views.log;
     ScintillaTextView& vertex = views.vertex;
     ScintillaTextView& code = views.code;
-    NoChooser openDialog, saveDialog;
+    NoChooser openDialog, saveDialog, openCodeDialog;
     NoReport report;
-    Workspace ws{log, vertex, code, views.help, openDialog, saveDialog, report,
-                 [] { return std::string("15.12.2026 10:20:30"); }};
+    Workspace ws{log, vertex, code, views.help, openDialog, saveDialog, openCodeDialog, report, [] {
+                     return std::string("15.12.2026 10:20:30");
+                 }};
 };
 
 }  // namespace orvinel::bench

@@ -113,9 +113,10 @@ template <class LogView = MemoryTextView>
 struct BasicWorkspaceFixture {
     LogView log;
     MemoryTextView vertex, code, help;
-    FakeChooser openDialog, saveDialog;
+    FakeChooser openDialog, saveDialog, openCodeDialog;
     RecordingReport report;
-    Workspace ws{log, vertex, code, help, openDialog, saveDialog, report, [] { return std::string(kStamp); }};
+    Workspace ws{
+        log, vertex, code, help, openDialog, saveDialog, openCodeDialog, report, [] { return std::string(kStamp); }};
 };
 using WorkspaceFixture = BasicWorkspaceFixture<>;
 

@@ -50,8 +50,11 @@ public:
         if (onSaved_)
             onSaved_();
     }
-    // Whether the code view changed since it was last saved (or since it
-    // was made, before any save).
+    // The code view's text is now a file's as it stands, opened rather than
+    // saved: nobody is told.
+    void Opened() { savedVersion_ = view_.Version(); }
+    // Whether the code view changed since it was last saved or opened (or
+    // since it was made, before either).
     bool IsModified() const { return view_.Version() != savedVersion_; }
     void SetOnSaved(std::function<void()> hook) { onSaved_ = std::move(hook); }
 

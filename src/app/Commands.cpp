@@ -56,10 +56,38 @@ void LoadVertexFile(Workspace& ws, const std::string& fileName)
     if (!FileOfAnyKindExists(fileName))
         return;
     LogFileEvent(ws, " Loading vertex file ", fileName);
-    RememberFolder(ws, kVertexFolderKey, ExtractFilePath(fileName));
+    const std::string folder = ExtractFilePath(fileName);
+    RememberFolder(ws, kVertexFolderKey, folder);
+    // The dialog starts next where the user last chose a file.
+    ws.openDialog.SetInitialDir(folder);
     ws.vertexView.LoadFromFile(fileName);
     ws.loadedDump = Workspace::LoadedDump{fileName, ws.vertexView.Version()};
     ws.codeDocument.ProposeName(ChangeFileExt(ExtractFileName(fileName), ".c"));
+}
+
+void OpenCodeFile(Workspace& ws)
+{
+    if (const auto fileName = ws.openCodeDialog.Execute())
+        OpenCodeFile(ws, *fileName);
+}
+
+void OpenCodeFile(Workspace& ws, const std::string& fileName)
+{
+    if (!FileOfAnyKindExists(fileName))
+        return;
+    if (ws.loadedDump && IsSameFile(ws.loadedDump->fileName, fileName))
+        throw Error(fileName + " is the dump in the vertex view; Load Vertex file (Ctrl+L) opens dumps");
+    LogFileEvent(ws, " Opening code file ", fileName);
+    const std::string folder = ExtractFilePath(fileName);
+    RememberFolder(ws, kCodeFolderKey, folder);
+    ws.saveDialog.SetInitialDir(folder);
+    ws.openCodeDialog.SetInitialDir(folder);
+    ws.codeView.LoadFromFile(fileName);
+    ws.codeDocument.Opened();
+    // Where the code was made from is not known; the vertex view's dump
+    // updates it.
+    ws.codeDocument.SetOrigin({ExtractFileName(fileName), "", std::nullopt, std::nullopt});
+    ws.codeDocument.ProposeName(ExtractFileName(fileName));
 }
 
 // Remembers what the code now stands on, and what the scan found.
@@ -133,6 +161,8 @@ void SaveCode(Workspace& ws)
     RefuseToReplaceADump(ws, *fileName);
     LogFileEvent(ws, " Saving code file ", *fileName);
     RememberFolder(ws, kCodeFolderKey, folder);
+    ws.saveDialog.SetInitialDir(folder);
+    ws.openCodeDialog.SetInitialDir(folder);
     ws.codeView.SaveToFile(*fileName);
     ws.codeDocument.Saved();
 }

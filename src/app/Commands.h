@@ -19,6 +19,15 @@ void LoadVertexFile(Workspace& ws, const std::string& fileName);
 // with a message.
 void LoadDroppedFile(Workspace& ws, const std::string& fileName);
 
+// Open code file: the code file chosen in the open-code dialog into the code
+// view, by the line rules and within the capacity of the views, as one step
+// the user can undo (the code it replaces is the step before). Its folder
+// is recorded as the code folder, where both code dialogs start next, and
+// its name is proposed for saving. A dump of the workspace is refused.
+void OpenCodeFile(Workspace& ws);
+// The same with the file already chosen.
+void OpenCodeFile(Workspace& ws, const std::string& fileName);
+
 // Generate code: the walk code for the vertex view, logged at start and end.
 void GenerateCode(Workspace& ws);
 

@@ -78,7 +78,9 @@ void StartUp(Workspace& ws, const std::string& program)
         else
             ws.logView.Add(WarningLine("Warning: documentation file not found"));
         ws.openDialog.SetInitialDir(ReadSetting(ws.configPath, kVertexFolderKey, ws.baseDir));
-        ws.saveDialog.SetInitialDir(ReadSetting(ws.configPath, kCodeFolderKey, ws.baseDir));
+        const std::string codeFolder = ReadSetting(ws.configPath, kCodeFolderKey, ws.baseDir);
+        ws.saveDialog.SetInitialDir(codeFolder);
+        ws.openCodeDialog.SetInitialDir(codeFolder);
         ws.logView.Add(" Initialisation finished");
         ws.logView.Add("");
     } else {

@@ -20,11 +20,13 @@ namespace orvinel {
 // start-up works out. The commands and start-up work on this alone, so they
 // run the same in the window and in tests.
 struct Workspace {
-    Workspace(TextView& log, TextView& vertex, TextView& code, TextView& help, FileChooser& openChooser,
-              FileChooser& saveChooser, ErrorReport& errorReport,
-              TimeStampSource clock = [] { return orvinel::TimeStamp(); })
+    Workspace(
+        TextView& log, TextView& vertex, TextView& code, TextView& help, FileChooser& openChooser,
+        FileChooser& saveChooser, FileChooser& openCodeChooser, ErrorReport& errorReport,
+        TimeStampSource clock = [] { return orvinel::TimeStamp(); })
         : logView(log), vertexView(vertex), codeView(code), helpView(help), openDialog(openChooser),
-          saveDialog(saveChooser), report(errorReport), timeStamp(std::move(clock)), codeDocument(code)
+          saveDialog(saveChooser), openCodeDialog(openCodeChooser), report(errorReport), timeStamp(std::move(clock)),
+          codeDocument(code)
     {
         // The save dialog proposes the code document's name.
         codeDocument.SetOnProposedName([this](const std::string& name) { saveDialog.SetFileName(name); });
@@ -36,8 +38,9 @@ struct Workspace {
     TextView& vertexView;
     TextView& codeView;
     TextView& helpView;
-    FileChooser& openDialog;
-    FileChooser& saveDialog;
+    FileChooser& openDialog;      // vertex files, to load
+    FileChooser& saveDialog;      // code files, to save
+    FileChooser& openCodeDialog;  // code files, to open
     ErrorReport& report;
     TimeStampSource timeStamp;
 

@@ -82,6 +82,8 @@ void LocatorMapDock::Create()
     map_->SetSaveCheck([this](const std::string& fileName) { RefuseToReplaceADump(ws_, fileName); });
     connect(map_, &LocatorMapWindow::locatorActivated, this, [this](int vertex, int, int coordinateLine) {
         emit locatorActivated();
+        // The keys go to the locator's lines in the vertex view.
+        vertexView_.Widget()->setFocus(Qt::OtherFocusReason);
         vertexView_.GoToLine(coordinateLine, false);
         vertexView_.MarkLine(coordinateLine);
         const int assignment = FirstAssignmentLine(codeView_, vertex);

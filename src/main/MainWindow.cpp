@@ -67,6 +67,8 @@ MainWindow::MainWindow(Environment environment, QWidget* parent)
         environment_.openDialog = std::make_unique<QtFileChooser>(this, OpenDialogSettings());
     if (!environment_.saveDialog)
         environment_.saveDialog = std::make_unique<QtFileChooser>(this, SaveDialogSettings());
+    if (!environment_.openCodeDialog)
+        environment_.openCodeDialog = std::make_unique<QtFileChooser>(this, OpenCodeDialogSettings());
     if (!environment_.imageDialog)
         environment_.imageDialog = std::make_unique<QtFileChooser>(this, ImageDialogSettings());
     if (!environment_.report)
@@ -99,7 +101,7 @@ MainWindow::MainWindow(Environment environment, QWidget* parent)
     placement_->SetOuterSize(kMinimumSize);
 
     ws_ = std::make_unique<Workspace>(logView_, vertexView_, codeView_, helpView_, *environment_.openDialog,
-                                      *environment_.saveDialog, *environment_.report);
+                                      *environment_.saveDialog, *environment_.openCodeDialog, *environment_.report);
     if (environment_.timeStamp)
         ws_->timeStamp = environment_.timeStamp;
     connectViews();
@@ -157,6 +159,9 @@ void MainWindow::createActions()
     saveCodeAction_ = command("saveCodeAction", "Save code file", QKeySequence(Qt::CTRL | Qt::Key_S),
                               &MainWindow::saveCode, WindowIcon::SaveCodeFile);
 
+    openCodeFileAction_ = command("openCodeFileAction", "&Open code file...", QKeySequence(Qt::CTRL | Qt::Key_O),
+                                  &MainWindow::openCodeFile);
+    SetHint(openCodeFileAction_, "Open code file|Open a saved code file in the code view, to update or finish it");
     updateCodeAction_ = command("updateCodeAction", "&Update code", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G),
                                 &MainWindow::updateCode);
     SetHint(updateCodeAction_, "Update code|Bring the code up to date with the vertex view, keeping your edits");
@@ -207,6 +212,7 @@ void MainWindow::createMenus()
     QMenu* fileMenu = menuBar()->addMenu("&File");
     fileMenu->setObjectName("fileMenu");
     fileMenu->addAction(loadVertexFileAction_);
+    fileMenu->addAction(openCodeFileAction_);
     fileMenu->addAction(saveCodeAction_);
     fileMenu->addSeparator();
     fileMenu->addAction(restoreCodeAction_);

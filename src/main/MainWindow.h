@@ -41,6 +41,7 @@ public:
         std::string programFileName;
         std::unique_ptr<FileChooser> openDialog;
         std::unique_ptr<FileChooser> saveDialog;
+        std::unique_ptr<FileChooser> openCodeDialog;
         std::unique_ptr<FileChooser> imageDialog;  // names the locator map's pictures
         std::unique_ptr<ErrorReport> report;
         TimeStampSource timeStamp;
@@ -68,6 +69,7 @@ public slots:
     void generateCode();
     void updateCode();
     void loadVertexFile();
+    void openCodeFile();
     void saveCode();
     void showPage(int position);
     void showHintInStatusBar(const QString& hint);
@@ -106,6 +108,7 @@ private:
     void loadDroppedFile(const std::string& fileName);
     template <class Fn> bool runCommand(Fn&& command);
     ScintillaTextView& currentView() const;
+    void showCodeView();
     void updateUndoActions();
     void goToSuspectLocator(bool forward);
     void updateCodeNotice();
@@ -148,8 +151,9 @@ private:
     QAction* generateCodeAction_ = nullptr;
     QAction* loadVertexFileAction_ = nullptr;
     QAction* saveCodeAction_ = nullptr;
-    // Commands beyond the list: updating the code, editing, find and
+    // Commands beyond the list: opening code, updating it, editing, find and
     // replace, the locator map, moving between panes and suspect locators.
+    QAction* openCodeFileAction_ = nullptr;
     QAction* updateCodeAction_ = nullptr;
     QAction* undoAction_ = nullptr;
     QAction* redoAction_ = nullptr;

@@ -92,18 +92,32 @@ void MainWindow::resizeToMinimum()
 void MainWindow::generateCode()
 {
     if (runCommand([this] { GenerateCode(*ws_); }))
-        focus_->FocusCodeView();
+        showCodeView();
 }
 
 void MainWindow::updateCode()
 {
     if (runCommand([this] { UpdateCode(*ws_); }))
-        focus_->FocusCodeView();
+        showCodeView();
 }
 
 void MainWindow::loadVertexFile()
 {
     runCommand([this] { LoadVertexFile(*ws_); });
+}
+
+void MainWindow::openCodeFile()
+{
+    const std::uint64_t before = codeView_.Version();
+    if (runCommand([this] { OpenCodeFile(*ws_); }) && codeView_.Version() != before)
+        showCodeView();
+}
+
+// After the code was rebuilt or opened, the keys go where the work goes on.
+void MainWindow::showCodeView()
+{
+    showPage(kFilesPage);
+    codeView_.Widget()->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::saveCode()
@@ -207,8 +221,7 @@ void MainWindow::restoreUnsavedCode()
     if (!recovery_)
         return;
     runCommand([this] { RestoreUnsavedCode(*ws_, *recovery_); });
-    showPage(kFilesPage);
-    codeView_.Widget()->setFocus();
+    showCodeView();
     recoveryBar_->ShowOffer(recovery_->Offer());
 }
 

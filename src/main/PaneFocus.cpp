@@ -30,22 +30,10 @@ PaneFocus::PaneFocus(Views views, QTabWidget& pages, QWidget& findBar, QObject* 
 
 void PaneFocus::FocusPage(int position)
 {
-    ScintillaTextView* const filesView = codePending_       ? &views_.code
-                                         : lastOnFilesPage_ ? lastOnFilesPage_
-                                                            : &views_.vertex;
+    ScintillaTextView* const filesView = lastOnFilesPage_ ? lastOnFilesPage_ : &views_.vertex;
     ScintillaTextView* const pageViews[] = {&views_.log, filesView, &views_.help};
     if (position >= kProtocolPage && position <= kHelpPage)
         pageViews[position]->Widget()->setFocus(Qt::TabFocusReason);
-    if (position == kFilesPage)
-        codePending_ = false;
-}
-
-void PaneFocus::FocusCodeView()
-{
-    if (pages_.currentIndex() == kFilesPage)
-        views_.code.Widget()->setFocus(Qt::OtherFocusReason);
-    else
-        codePending_ = true;
 }
 
 QList<QWidget*> PaneFocus::Panes() const

@@ -32,9 +32,6 @@ public:
     // Gives the keys to the view of the page at position: on the files page
     // to the view last worked in there (the vertex view at first).
     void FocusPage(int position);
-    // After the code was rebuilt the keys go to the code view: now when its
-    // page is shown, else once it is (a hidden view would take keys unseen).
-    void FocusCodeView();
     // F6 (step 1) and Shift+F6 (step -1).
     void Cycle(int step);
 

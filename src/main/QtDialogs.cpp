@@ -77,6 +77,14 @@ FileDialogSettings SaveDialogSettings()
             {}};
 }
 
+FileDialogSettings OpenCodeDialogSettings()
+{
+    return {FileDialogSettings::Open,
+            "Please select a code file",
+            {{"Code files (*.c)", "*.c"}, {"All files (*.*)", QString::fromLatin1(kAllFilesPattern)}},
+            {}};
+}
+
 FileDialogSettings ImageDialogSettings()
 {
     return {FileDialogSettings::Save, "Save the locator map as a picture", {{"PNG pictures (*.png)", "*.png"}}, "png"};

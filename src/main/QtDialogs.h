@@ -27,6 +27,8 @@ FileDialogSettings OpenDialogSettings();
 // Pictures of the locator map are saved.
 FileDialogSettings ImageDialogSettings();
 FileDialogSettings SaveDialogSettings();
+// Code files are opened too.
+FileDialogSettings OpenCodeDialogSettings();
 
 // Gives a dialog the title, filters and options of settings. The dialog is
 // Qt's own, and it learns about files from the file system's records only:

@@ -73,7 +73,7 @@ TEST_F(FileCommandsTest, LoadRecordsTheFolderAndProposesTheCodeName)
     EXPECT_EQ(Setting("ATGDirectory"), dir.Path());
     EXPECT_EQ(Lines(vertex.Text()), (Strings{"line 1", "line 2"}));
     EXPECT_EQ(saveDialog.fileName, "gunboat.c");
-    EXPECT_EQ(openDialog.initialDir, "");  // the dialogs' start folders are start-up's
+    EXPECT_EQ(openDialog.initialDir, dir.Path());  // where the user last chose a file
 
     // Lone LF breaks come back as CR LF when saved.
     code.LoadFromFile(atg);

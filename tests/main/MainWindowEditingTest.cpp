@@ -315,7 +315,9 @@ TEST_F(MainWindowEditingTest, PageCommandsPutTheFocusIntoThePagesView)
 TEST_F(MainWindowEditingTest, TheCodeViewIsReachedByKeyboard)
 {
     StartWithCode();
-    EXPECT_EQ(QApplication::focusWidget(), View("logView"));  // Generate pressed on the Protocol page
+    // Generate pressed on the Protocol page shows the code.
+    EXPECT_EQ(form->activePageIndex(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), View("codeView"));
     Press(Qt::CTRL | Qt::Key_2);
     EXPECT_EQ(QApplication::focusWidget(), View("codeView"));
     Press(Qt::Key_F6);

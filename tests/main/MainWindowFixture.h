@@ -38,20 +38,24 @@ protected:
             test::WriteFile(programDir.File("orvinel.ini"), settings);
         auto open = std::make_unique<test::FakeChooser>();
         auto save = std::make_unique<test::FakeChooser>();
+        auto openCode = std::make_unique<test::FakeChooser>();
         auto image = std::make_unique<test::FakeChooser>();
         auto recorder = std::make_unique<test::RecordingReport>();
         openDialog = open.get();
         saveDialog = save.get();
+        openCodeDialog = openCode.get();
         imageDialog = image.get();
         report = recorder.get();
         QApplication::setFont(WindowFont());
-        form = std::make_unique<MainWindow>(MainWindow::Environment{.programFileName = programDir.File("orvinel"),
-                                                                  .openDialog = std::move(open),
-                                                                  .saveDialog = std::move(save),
-                                                                  .imageDialog = std::move(image),
-                                                                  .report = std::move(recorder),
-                                                                  .timeStamp = [] { return std::string(test::kStamp); },
-                                                                  .recoveryTiming = recoveryTiming});
+        form =
+            std::make_unique<MainWindow>(MainWindow::Environment{.programFileName = programDir.File("orvinel"),
+                                                                 .openDialog = std::move(open),
+                                                                 .saveDialog = std::move(save),
+                                                                 .openCodeDialog = std::move(openCode),
+                                                                 .imageDialog = std::move(image),
+                                                                 .report = std::move(recorder),
+                                                                 .timeStamp = [] { return std::string(test::kStamp); },
+                                                                 .recoveryTiming = recoveryTiming});
         form->show();
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -92,6 +96,7 @@ protected:
     test::TempDir programDir;
     test::FakeChooser* openDialog = nullptr;
     test::FakeChooser* saveDialog = nullptr;
+    test::FakeChooser* openCodeDialog = nullptr;
     test::FakeChooser* imageDialog = nullptr;
     test::RecordingReport* report = nullptr;
     std::unique_ptr<MainWindow> form;

@@ -1,0 +1,87 @@
+#include "app/Commands.h"
+#include "settings/IniFile.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace orvinel {
+namespace {
+
+using test::Lines;
+using Strings = std::vector<std::string>;
+
+class OpenCodeTest : public ::testing::Test, protected test::WorkspaceFixture {
+protected:
+    OpenCodeTest() { ws.configPath = dir.File("orvinel.ini"); }
+    bool Run(void (*command)(Workspace&))
+    {
+        return RunReported(report, [&] { command(ws); });
+    }
+
+    test::TempDir dir;
+};
+
+// Yesterday's code comes back into the code view by the views' line rules,
+// logged as the other file commands are, its folder recorded as the code
+// folder and its name proposed for saving.
+TEST_F(OpenCodeTest, OpensSavedCodeAsTheCodeViewsTextAndProposesItsName)
+{
+    const std::string file = dir.File("ship.c");
+    test::WriteFile(file, "int   Frigate_walk_count;\nvoid Frigate_walk_init()\r{\r\n}");
+    code.Add("unsaved work");
+    openCodeDialog.answers = {file};
+    ASSERT_TRUE(Run(OpenCodeFile));
+    EXPECT_EQ(code.Text(), "int   Frigate_walk_count;\r\nvoid Frigate_walk_init()\r\n{\r\n}");
+    EXPECT_EQ(Lines(log.Text()), (Strings{std::string(test::kStamp) + " Opening code file ", "    " + file}));
+    EXPECT_EQ(ReadIniString(ws.configPath, "Kesu", "CodeDirectory", ""), dir.Path());
+    EXPECT_EQ(saveDialog.fileName, "ship.c");
+    EXPECT_EQ(ws.codeDocument.ProposedName(), "ship.c");
+    EXPECT_FALSE(ws.codeDocument.IsModified());
+    EXPECT_EQ(saveDialog.initialDir, dir.Path());
+    EXPECT_EQ(openCodeDialog.initialDir, dir.Path());
+    EXPECT_TRUE(report.messages.empty());
+}
+
+TEST_F(OpenCodeTest, CancelMissingFileTooLargeOrTheDumpChangeNothing)
+{
+    const std::string dump = dir.File("ship.atg");
+    test::WriteFile(dump, "dump");
+    openDialog.answers = {dump};
+    ASSERT_TRUE(Run(LoadVertexFile));
+    log.Clear();
+    code.Add("unsaved work");
+    const std::string large = dir.File("large.c");
+    test::WriteFile(large, std::string(2000, 'x'));
+    code.SetCapacity(1000);
+    openCodeDialog.answers = {std::nullopt, dir.File("missing.c"), large, dump};
+    for (int i = 0; i < 4; ++i)
+        Run(OpenCodeFile);
+    EXPECT_EQ(code.Text(), "unsaved work\r\n");
+    EXPECT_EQ(report.messages,
+              (Strings{"Text exceeds memo capacity",
+                       dump + " is the dump in the vertex view; Load Vertex file (Ctrl+L) opens dumps"}));
+    EXPECT_EQ(Lines(log.Text()), (Strings{std::string(test::kStamp) + " Opening code file ", "    " + large}));
+}
+
+// A dialog starts where the user last chose a file in this run: the open
+// dialog where a dump was loaded from, both code dialogs where code was
+// saved or opened.
+TEST_F(OpenCodeTest, DialogsStartWhereTheUserLastChoseAFile)
+{
+    test::TempDir ships, scripts;
+    const std::string dump = ships.File("ship.atg");
+    test::WriteFile(dump, "dump");
+    openDialog.answers = {dump};
+    ASSERT_TRUE(Run(LoadVertexFile));
+    EXPECT_EQ(openDialog.initialDir, ships.Path());
+    EXPECT_EQ(saveDialog.initialDir, "");
+    saveDialog.answers = {scripts.File("ship.c")};
+    ASSERT_TRUE(Run(SaveCode));
+    EXPECT_EQ(saveDialog.initialDir, scripts.Path());
+    EXPECT_EQ(openCodeDialog.initialDir, scripts.Path());
+    EXPECT_EQ(openDialog.initialDir, ships.Path());
+}
+
+}  // namespace
+}  // namespace orvinel
