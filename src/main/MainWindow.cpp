@@ -15,6 +15,7 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QCloseEvent>
+#include <QResizeEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QSplitter>
@@ -293,7 +294,6 @@ void MainWindow::createToolBar()
     toolBar_->addWidget(toolBarSpacer_);
     separator("rightSeparator");
     button(exitAction_, WindowIcon::Exit, "exitButton");
-    // The layout rule runs whenever the tool bar follows the window's width.
     toolBar_->installEventFilter(this);
 }
 
@@ -350,6 +350,7 @@ void MainWindow::createPages()
     filesSplitter_->addWidget(codeSide);
     filesSplitter_->setStretchFactor(1, 1);
     filesSplitter_->setSizes({308, 308});
+    filesSplitter_->installEventFilter(this);
     QWidget* filesPage = filledPage(filesSplitter_);
     filesPage->setObjectName("filesPage");
 
@@ -479,7 +480,11 @@ void MainWindow::applyLayoutRule()
     toolBarSpacer_->setMaximumWidth(std::max(0, toolBar_->width() - (items - 3) * kToolButtonWidth - 20));
     toolBar_->layout()->activate();
     // All pages share the visible page's size.
-    const int pageWidth = pages_->currentWidget()->width();
+    shareFilesPage(pages_->currentWidget()->width());
+}
+
+void MainWindow::shareFilesPage(int pageWidth)
+{
     const int vertexWidth = std::max(0, (pageWidth - kSplitterWidth) / 2);
     filesSplitter_->setSizes({vertexWidth, std::max(0, pageWidth - kSplitterWidth - vertexWidth)});
 }
@@ -496,10 +501,18 @@ void MainWindow::showEvent(QShowEvent* e)
     }
 }
 
+// The layout rule runs whenever the tool bar follows the window's width.
+// A window manager may resize the pages only after the tool bar (at
+// maximise and restore): the files page shares its width again then too.
 bool MainWindow::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == toolBar_ && e->type() == QEvent::Resize)
-        applyLayoutRule();
+    if (e->type() == QEvent::Resize) {
+        const auto* resize = static_cast<QResizeEvent*>(e);
+        if (watched == toolBar_)
+            applyLayoutRule();
+        else if (watched == filesSplitter_ && resize->oldSize().width() != resize->size().width())
+            shareFilesPage(resize->size().width());
+    }
     return QMainWindow::eventFilter(watched, e);
 }
 

@@ -114,6 +114,7 @@ private:
     void updateCodeNotice();
     void updateStatusPanel();
     void applyLayoutRule();
+    void shareFilesPage(int pageWidth);
     std::string programFileName() const;
 
     Environment environment_;

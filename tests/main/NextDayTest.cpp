@@ -26,5 +26,28 @@ TEST_F(NextDayTest, OpenCodeFileShowsTheCodeAndOneUndoBringsBackTheViewBefore)
     EXPECT_TRUE(report->messages.empty());
 }
 
+// The two views share the files page equally after every change of the
+// window's width, maximise and restore included.
+TEST_F(NextDayTest, TheViewsShareThePageAfterMaximiseAndRestore)
+{
+    Start();
+    form->showPage(MainWindow::kFilesPage);
+    const auto shared = [&] {
+        const int page = Part("filesPage")->width();
+        return View("vertexView")->width() == (page - 8) / 2 && View("codeView")->width() == page - 8 - (page - 8) / 2;
+    };
+    const auto widths = [&] {
+        return std::to_string(View("vertexView")->width()) + " + " + std::to_string(View("codeView")->width()) +
+               " of " + std::to_string(Part("filesPage")->width());
+    };
+    form->showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->isMaximized(); }));
+    QTest::qWait(200);
+    EXPECT_TRUE(shared()) << widths();
+    form->showNormal();
+    QTest::qWait(200);
+    EXPECT_TRUE(shared()) << widths();
+}
+
 }  // namespace
 }  // namespace orvinel
