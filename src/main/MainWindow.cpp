@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "FileDropTarget.h"
+#include "GoToLineBar.h"
 #include "Icons.h"
 #include "LocatorMapDock.h"
 #include "PaneFocus.h"
@@ -97,6 +98,8 @@ MainWindow::MainWindow(Environment environment, QWidget* parent)
     column->addWidget(recoveryBar_);
     column->addWidget(pages_, 1);
     column->addWidget(findBar_);
+    goToLineBar_ = new GoToLineBar(this);
+    column->addWidget(goToLineBar_);
     createStatusBar();
 
     placement_->SetOuterSize(kMinimumSize);
@@ -178,6 +181,9 @@ void MainWindow::createActions()
     closeFindAction_ =
         command("closeFindAction", "Close find bar", QKeySequence(Qt::Key_Escape), &MainWindow::closeFind);
     closeFindAction_->setEnabled(false);  // only while the bar is open
+    goToLineAction_ =
+        command("goToLineAction", "&Go to line...", QKeySequence(Qt::CTRL | Qt::Key_J), &MainWindow::goToLine);
+    SetHint(goToLineAction_, "Go to line|Put the caret on a line of the view you last worked in");
     locatorMapAction_ =
         command("locatorMapAction", "Locator &map", QKeySequence(Qt::CTRL | Qt::Key_K), &MainWindow::toggleLocatorMap);
     nextPaneAction_ = command("nextPaneAction", "Next &pane", QKeySequence(Qt::Key_F6), &MainWindow::focusNextPane);
@@ -235,6 +241,7 @@ void MainWindow::createMenus()
     editMenu->addAction(replaceAction_);
     editMenu->addAction(findNextAction_);
     editMenu->addAction(findPreviousAction_);
+    editMenu->addAction(goToLineAction_);
     editMenu->addSeparator();
     editMenu->addAction(nextSuspectAction_);
     editMenu->addAction(previousSuspectAction_);

@@ -18,6 +18,7 @@ class QToolBar;
 namespace orvinel {
 
 class FindBar;
+class GoToLineBar;
 class LocatorMapDock;
 class PaneFocus;
 class RecoveryBar;
@@ -80,6 +81,7 @@ public slots:
     void findNext();
     void findPrevious();
     void closeFind();
+    void goToLine();
     void toggleLocatorMap();
     void focusNextPane();
     void focusPreviousPane();
@@ -111,6 +113,7 @@ private:
     void showCodeView();
     void updateUndoActions();
     void goToSuspectLocator(bool forward);
+    void tellFindings();
     void updateCodeNotice();
     void updateStatusPanel();
     void applyLayoutRule();
@@ -136,6 +139,7 @@ private:
     QLabel* documentPanel_ = nullptr;    // the caret's place, and what the last scan found
     QLabel* staleCodeNotice_ = nullptr;  // above the code view while its code is stale
     FindBar* findBar_ = nullptr;
+    GoToLineBar* goToLineBar_ = nullptr;
     PaneFocus* focus_ = nullptr;
     LocatorMapDock* map_ = nullptr;
     RecoveryBar* recoveryBar_ = nullptr;
@@ -163,6 +167,7 @@ private:
     QAction* findNextAction_ = nullptr;
     QAction* findPreviousAction_ = nullptr;
     QAction* closeFindAction_ = nullptr;
+    QAction* goToLineAction_ = nullptr;
     QAction* locatorMapAction_ = nullptr;
     QAction* nextPaneAction_ = nullptr;
     QAction* previousPaneAction_ = nullptr;

@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "GoToLineBar.h"
 #include "LocatorMapDock.h"
 #include "PaneFocus.h"
 #include "RecoveryBar.h"
@@ -28,8 +29,8 @@ void MainWindow::updateCodeNotice()
     staleCodeNotice_->setVisible(!notice.empty());
 }
 
-// Beside the hints: where the caret stands in the view worked in, and what
-// the last Generate or Update found.
+// Beside the hints: where the caret stands in the view worked in, what the
+// last Generate or Update found, and whether the code has changes not saved.
 void MainWindow::updateStatusPanel()
 {
     ScintillaTextView& view = currentView();
@@ -42,6 +43,8 @@ void MainWindow::updateStatusPanel()
             text += QStringLiteral(" (F8)");
         findings = QString::fromLocal8Bit(FindingsText(*ws_->findings));
     }
+    if (ws_ && ws_->codeDocument.IsModified())
+        text += QStringLiteral("    Modified");
     documentPanel_->setText(text);
     documentPanel_->setToolTip(findings);
 }
@@ -93,12 +96,23 @@ void MainWindow::generateCode()
 {
     if (runCommand([this] { GenerateCode(*ws_); }))
         showCodeView();
+    tellFindings();
 }
 
 void MainWindow::updateCode()
 {
     if (runCommand([this] { UpdateCode(*ws_); }))
         showCodeView();
+    tellFindings();
+}
+
+// Locators the dump lacks, or whose coordinates are suspect, are said where
+// the user looks after Generate or Update: in the status bar.
+void MainWindow::tellFindings()
+{
+    const auto& findings = ws_->findings;
+    if (findings && (findings->locators == 0 || !findings->suspects.empty()))
+        hintPanel_->setText(QString::fromLocal8Bit(FindingsText(*findings)));
 }
 
 void MainWindow::loadVertexFile()
@@ -166,6 +180,11 @@ void MainWindow::closeFind()
     findBar_->Close();
 }
 
+void MainWindow::goToLine()
+{
+    goToLineBar_->Open(currentView());
+}
+
 void MainWindow::focusNextPane()
 {
     focus_->Cycle(1);
@@ -195,9 +214,13 @@ void MainWindow::goToSuspectLocator(bool forward)
         hintPanel_->setText("No suspect locators: their coordinates are all numbers");
         return;
     }
+    const int caret = vertexView_.CaretLine();
     showPage(kFilesPage);
     vertexView_.GoToLine(line, false);
     vertexView_.Widget()->setFocus(Qt::OtherFocusReason);
+    if (forward ? line <= caret : line >= caret)
+        hintPanel_->setText(forward ? "Went round the end to the first suspect locator"
+                                    : "Went round the start to the last suspect locator");
 }
 
 void MainWindow::toggleLocatorMap()
@@ -211,7 +234,10 @@ void MainWindow::startRecovery(const std::string& program)
 {
     recovery_ = std::make_unique<RecoveryKeeper>(*ws_, RecoveryStem(program), &QDateTime::currentDateTime,
                                                  environment_.recoveryTiming);
-    codeView_.SetOnChange([this] { recovery_->CodeChanged(); });
+    codeView_.SetOnChange([this] {
+        recovery_->CodeChanged();
+        updateStatusPanel();
+    });
     RunReported(ws_->report, [this] { recovery_->OfferLeftCopies(); });
     recoveryBar_->ShowOffer(recovery_->Offer());
 }

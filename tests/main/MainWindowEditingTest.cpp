@@ -351,7 +351,9 @@ TEST_F(MainWindowEditingTest, StaleCodeAndTheScansFindingsAreShown)
     QLabel* notice = Part<QLabel>("staleCodeNotice");
     Press(Qt::CTRL | Qt::Key_2);
     EXPECT_FALSE(notice->isVisible());
-    EXPECT_EQ(Part<QLabel>("documentPanel")->text(), "Ln 1, Col 1    4 locators, 1 suspect (F8)");
+    EXPECT_EQ(Part<QLabel>("documentPanel")->text(), "Ln 1, Col 1    4 locators, 1 suspect (F8)    Modified");
+    // Said where the user looks, too.
+    EXPECT_EQ(StatusText(), "4 locators found; 1 with coordinates missing or not numbers, on line 40");
     EXPECT_EQ(Part<QLabel>("documentPanel")->toolTip(), "4 locators found; 1 with coordinates missing or not numbers, "
                                                       "on line 40");
 
@@ -375,6 +377,17 @@ TEST_F(MainWindowEditingTest, StaleCodeAndTheScansFindingsAreShown)
     EXPECT_EQ(QApplication::focusWidget(), View("vertexView"));
     EXPECT_EQ(Editor("vertexView").CaretLine(), 39);
     EXPECT_EQ(Part<QLabel>("documentPanel")->text().left(13), "Ln 40, Col 1 ");
+    Press(Qt::Key_F8);  // the only one: round the end to it again
+    EXPECT_EQ(Editor("vertexView").CaretLine(), 39);
+    EXPECT_EQ(StatusText(), "Went round the end to the first suspect locator");
+
+    // Saved, the code has no changes; the next key gives it one.
+    saveDialog->answers = {ships.File("gunboat.c")};
+    Press(Qt::CTRL | Qt::Key_S);
+    EXPECT_FALSE(Part<QLabel>("documentPanel")->text().contains("Modified"));
+    FocusOn(View("codeView"));
+    Type("y");
+    EXPECT_TRUE(Part<QLabel>("documentPanel")->text().endsWith("    Modified"));
 }
 
 

@@ -1,5 +1,7 @@
 #include "MainWindowFixture.h"
 
+#include <QLineEdit>
+
 namespace orvinel {
 namespace {
 
@@ -47,6 +49,30 @@ TEST_F(NextDayTest, TheViewsShareThePageAfterMaximiseAndRestore)
     form->showNormal();
     QTest::qWait(200);
     EXPECT_TRUE(shared()) << widths();
+}
+
+// Ctrl+J takes a line number for the view last worked in; Enter puts the
+// caret on that line, Escape closes the bar, and the keys go back.
+TEST_F(NextDayTest, GoToLineTakesANumberForTheViewLastWorkedIn)
+{
+    StartWithCode();
+    Press(Qt::CTRL | Qt::Key_J);
+    auto* field = Part<QLineEdit>("goToLineField");
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    EXPECT_EQ(Part<QLabel>("goToLineRange")->text(), "of 21");
+    field->selectAll();
+    QTest::keyClicks(field, "12");
+    Press(Qt::Key_Return);
+    EXPECT_FALSE(Part("goToLineBar")->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), View("codeView"));
+    EXPECT_EQ(Editor("codeView").CaretLine(), 11);
+    Press(Qt::CTRL | Qt::Key_F);  // Escape belongs to the bar that has the keys
+    FocusOn(View("codeView"));
+    Press(Qt::CTRL | Qt::Key_J);
+    Press(Qt::Key_Escape);
+    EXPECT_FALSE(Part("goToLineBar")->isVisible());
+    EXPECT_TRUE(Part("findBar")->isVisible());
+    EXPECT_EQ(Editor("codeView").CaretLine(), 11);
 }
 
 }  // namespace
