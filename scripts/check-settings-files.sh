@@ -11,10 +11,10 @@
 # Generate (Ctrl+G), Save (Ctrl+S, into a folder, Return), Alt+F4. Where a
 # name is typed without its folder, the dialog must have started in the
 # folder the file records, so the file was read in its encoding. The code
-# saved must be the dump's code, a Load from the recorded folder must leave
-# the file untouched, and at the end the file must hold exactly the bytes
-# expected: its encoding, mark and line ends kept, the new folders in,
-# nothing else changed. PASS or FAIL per check; non-zero exit on a failure.
+# saved must be the dump's code, and at the end the file must hold exactly
+# the bytes expected: its encoding, mark and line ends kept, the new folders
+# and the recent files in, every other line (a folder that did not change,
+# aligned by hand, included) as it was. PASS or FAIL per check; non-zero exit on a failure.
 # Builds nothing: build the target orvinel first. Needs xvfb, openbox,
 # xdotool and x11-utils (apt-get install xvfb openbox xdotool x11-utils),
 # which are tools for this check, no dependencies of the project; not part
@@ -119,8 +119,6 @@ quit() {
   app=
 }
 
-# The file's record: inode and time stamp to the nanosecond.
-record() { stat -c '%i %y' "$1"; }
 
 # Which line ends the file's text holds, UTF-16 read as such: crlf, cr, lf
 # or a mix of them.
@@ -144,28 +142,23 @@ first_bytes() { head -c "$2" "$1" | od -An -tx1 | tr -d ' \n'; }
 
 # One case: the settings file before, a Load, Generate, Save and Exit, and
 # the file after.
-#   run_case name form load-name save-name expected-ends mark unchanged-at-load
+#   run_case name form load-name save-name expected-ends mark
 # with the lines before in array $before and the lines expected in $after.
 run_case() {
-  local name=$1 form=$2 load=$3 save=$4 ends=$5 mark=$6 untouched_at_load=$7
+  local name=$1 form=$2 load=$3 save=$4 ends=$5 mark=$6
   local dir=$work/$name-program
   mkdir -p "$dir"
   cp "$program" "$dir/orvinel"
   cp data/orvinel.txt "$dir/"
   render "$form" "${before[@]}" >"$dir/orvinel.ini"
   render "$form" "${after[@]}" >"$work/$name-expected.ini"
-  local ini=$dir/orvinel.ini stamp
-  stamp=$(record "$ini")
+  local ini=$dir/orvinel.ini
 
   start "$dir"
   through_dialog ctrl+l 'Please select a vertex file' "$load"
   if [[ $load != /* ]]; then
     check "$name" "the dump found by its name alone: the dialog started in the folder read from the file" \
       grep -q "Loading vertex file" "$dir/orvinel.log"
-  fi
-  if [ "$untouched_at_load" = yes ]; then
-    check "$name" "a Load from the recorded folder leaves the file untouched (inode, time stamp)" \
-      test "$(record "$ini")" = "$stamp"
   fi
   keys ctrl+g
   sleep 1
@@ -201,8 +194,9 @@ before=("; Orvinel – Einstellungen für Schiffe 船 🚢"
         "[Kesu]"
         "  ATGDirectory = $work/Schiffe ü 船/"
         "CodeDirectory=$work/old-code/")
-after=("${before[@]:0:5}" "CodeDirectory=$work/code1/")
-run_case utf16le utf16le gunboat.atg "$work/code1/gunboat.c" crlf fffe yes
+after=("${before[@]:0:5}" "CodeDirectory=$work/code1/"
+       "[Recent]" "File1=code:$work/code1/gunboat.c" "File2=dump:$work/Schiffe ü 船/gunboat.atg")
+run_case utf16le utf16le gunboat.atg "$work/code1/gunboat.c" crlf fffe
 
 # A UTF-8 mark right before [Kesu]: that section is found, read and written
 # to; no second [Kesu] goes to the end.
@@ -210,8 +204,9 @@ before=("[Kesu]"
         "ATGDirectory=$work/ships2/"
         "; recorded by Orvinel"
         "[Main]")
-after=("${before[@]:0:2}" "CodeDirectory=$work/code2/" "${before[@]:2}")
-run_case utf8bom utf8bom gunboat.atg "$work/code2/gunboat.c" crlf efbbbf yes
+after=("${before[@]:0:2}" "CodeDirectory=$work/code2/" "${before[@]:2}"
+       "[Recent]" "File1=code:$work/code2/gunboat.c" "File2=dump:$work/ships2/gunboat.atg")
+run_case utf8bom utf8bom gunboat.atg "$work/code2/gunboat.c" crlf efbbbf
 
 # LF: ATGDirectory changes and ends in LF; CodeDirectory, where the code is
 # saved by its name alone, stays aligned as it is.
@@ -219,7 +214,8 @@ before=("; kept by hand"
         "[Kesu]"
         "ATGDirectory   = $work/old-ships/"
         "CodeDirectory  = $work/code3/")
-after=("${before[@]:0:2}" "ATGDirectory=$work/ships3/" "${before[@]:3}")
-run_case lf lf "$work/ships3/gunboat.atg" gunboat.c lf "" no
+after=("${before[@]:0:2}" "ATGDirectory=$work/ships3/" "${before[@]:3}"
+       "[Recent]" "File1=code:$work/code3/gunboat.c" "File2=dump:$work/ships3/gunboat.atg")
+run_case lf lf "$work/ships3/gunboat.atg" gunboat.c lf ""
 
 exit $failed

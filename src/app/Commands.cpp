@@ -19,18 +19,31 @@ void LogFileEvent(Workspace& ws, const char* message, const std::string& fileNam
     ws.logView.Add(DetailLine(fileName));
 }
 
-// Records the folder a dialog starts in next time. That is a convenience:
-// when the settings file cannot take it (a folder nobody may write, a full
-// disk), the user is told, once per run and cause, and the command goes on
-// to load or save as if it had worked.
-void RememberFolder(Workspace& ws, SettingsKey key, const std::string& folder)
+// Records the folder a dialog starts in next time, or the recent files.
+// That is a convenience: when the settings file cannot take it (a folder
+// nobody may write, a full disk), the user is told, once per run and cause,
+// and the command goes on to load or save as if it had worked.
+template <class Fn> void WriteSettingsTellingOnce(Workspace& ws, Fn&& write)
 {
     try {
-        WriteSetting(ws.configPath, key, folder);
+        write();
     } catch (const Error& e) {
         if (ws.settingsFailuresReported.insert(e.reason()).second)
             ws.report.Show(e.what(), e.reason());
     }
+}
+
+void RememberFolder(Workspace& ws, SettingsKey key, const std::string& folder)
+{
+    WriteSettingsTellingOnce(ws, [&] { WriteSetting(ws.configPath, key, folder); });
+}
+
+// Puts the file first in the recent list, and the list into the settings
+// file, as conveniently as a folder: a failure is told once.
+void RememberRecentFile(Workspace& ws, RecentFile::Kind kind, const std::string& fileName)
+{
+    ws.recentFiles = WithRecentFile(std::move(ws.recentFiles), {kind, AbsoluteFileName(fileName)});
+    WriteSettingsTellingOnce(ws, [&] { WriteRecentFiles(ws.configPath, ws.recentFiles); });
 }
 }  // namespace
 
@@ -62,6 +75,7 @@ void LoadVertexFile(Workspace& ws, const std::string& fileName)
     ws.openDialog.SetInitialDir(folder);
     ws.vertexView.LoadFromFile(fileName);
     ws.loadedDump = Workspace::LoadedDump{fileName, ws.vertexView.Version()};
+    RememberRecentFile(ws, RecentFile::Kind::Dump, fileName);
     ws.codeDocument.ProposeName(ChangeFileExt(ExtractFileName(fileName), ".c"));
 }
 
@@ -88,6 +102,21 @@ void OpenCodeFile(Workspace& ws, const std::string& fileName)
     // updates it.
     ws.codeDocument.SetOrigin({ExtractFileName(fileName), "", std::nullopt, std::nullopt});
     ws.codeDocument.ProposeName(ExtractFileName(fileName));
+    RememberRecentFile(ws, RecentFile::Kind::Code, fileName);
+}
+
+bool OpenRecentFile(Workspace& ws, const RecentFile& file)
+{
+    if (!FileOfAnyKindExists(file.fileName)) {
+        ws.recentFiles = WithoutRecentFile(std::move(ws.recentFiles), file);
+        WriteSettingsTellingOnce(ws, [&] { WriteRecentFiles(ws.configPath, ws.recentFiles); });
+        return false;
+    }
+    if (file.kind == RecentFile::Kind::Dump)
+        LoadVertexFile(ws, file.fileName);
+    else
+        OpenCodeFile(ws, file.fileName);
+    return true;
 }
 
 // Remembers what the code now stands on, and what the scan found.
@@ -165,6 +194,7 @@ void SaveCode(Workspace& ws)
     ws.openCodeDialog.SetInitialDir(folder);
     ws.codeView.SaveToFile(*fileName);
     ws.codeDocument.Saved();
+    RememberRecentFile(ws, RecentFile::Kind::Code, *fileName);
 }
 
 }  // namespace orvinel

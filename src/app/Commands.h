@@ -28,6 +28,10 @@ void OpenCodeFile(Workspace& ws);
 // The same with the file already chosen.
 void OpenCodeFile(Workspace& ws, const std::string& fileName);
 
+// Loads or opens a file of the recent list as its kind says. One that is no
+// longer there is taken off the list, and false is returned.
+bool OpenRecentFile(Workspace& ws, const RecentFile& file);
+
 // Generate code: the walk code for the vertex view, logged at start and end.
 void GenerateCode(Workspace& ws);
 

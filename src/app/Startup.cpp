@@ -81,6 +81,7 @@ void StartUp(Workspace& ws, const std::string& program)
         const std::string codeFolder = ReadSetting(ws.configPath, kCodeFolderKey, ws.baseDir);
         ws.saveDialog.SetInitialDir(codeFolder);
         ws.openCodeDialog.SetInitialDir(codeFolder);
+        ws.recentFiles = ReadRecentFiles(ws.configPath);
         ws.logView.Add(" Initialisation finished");
         ws.logView.Add("");
     } else {

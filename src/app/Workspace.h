@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CodeDocument.h"
+#include "RecentFiles.h"
 #include "util/ErrorReport.h"
 #include "util/FileChooser.h"
 #include "util/TextView.h"
@@ -12,6 +13,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace orvinel {
 
@@ -61,6 +63,8 @@ struct Workspace {
     CodeDocument codeDocument;
     // What the last Generate or Update found in the vertex view.
     std::optional<LocatorFindings> findings;
+    // The files last loaded, opened or saved, newest first.
+    std::vector<RecentFile> recentFiles;
 
     // The causes for which a folder could not be recorded in the settings
     // file and the user has been told so: each is reported once per run.

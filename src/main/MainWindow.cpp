@@ -216,7 +216,8 @@ void MainWindow::createActions()
 
 void MainWindow::createMenus()
 {
-    QMenu* fileMenu = menuBar()->addMenu("&File");
+    fileMenu_ = menuBar()->addMenu("&File");
+    QMenu* fileMenu = fileMenu_;
     fileMenu->setObjectName("fileMenu");
     fileMenu->addAction(loadVertexFileAction_);
     fileMenu->addAction(openCodeFileAction_);
@@ -226,7 +227,10 @@ void MainWindow::createMenus()
     fileMenu->addAction(showUnsavedCodeAction_);
     fileMenu->addAction(discardCodeAction_);
     fileMenu->addSeparator();
+    // The recent files go here, each shown anew as the menu opens.
+    recentFilesEnd_ = fileMenu->addSeparator();
     fileMenu->addAction(exitAction_);
+    connect(fileMenu, &QMenu::aboutToShow, this, &MainWindow::showRecentFiles);
     SetHint(fileMenu->menuAction(), "Laden und Speichern der Konfiguration, Beenden des Programms");
 
     QMenu* editMenu = menuBar()->addMenu("&Edit");

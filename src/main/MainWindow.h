@@ -5,12 +5,14 @@
 #include "editor/DocumentViews.h"
 
 #include <QFont>
+#include <QList>
 #include <QMainWindow>
 
 #include <memory>
 
 class QAction;
 class QLabel;
+class QMenu;
 class QSplitter;
 class QTabWidget;
 class QToolBar;
@@ -108,6 +110,8 @@ private:
     void startUp();
     void startRecovery(const std::string& program);
     void loadDroppedFile(const std::string& fileName);
+    void showRecentFiles();
+    void openRecentFile(const RecentFile& file);
     template <class Fn> bool runCommand(Fn&& command);
     ScintillaTextView& currentView() const;
     void showCodeView();
@@ -131,6 +135,9 @@ private:
     // Copies of unsaved code; refers to the workspace, so it goes first.
     std::unique_ptr<RecoveryKeeper> recovery_;
 
+    QMenu* fileMenu_ = nullptr;
+    QAction* recentFilesEnd_ = nullptr;  // the separator after the recent files
+    QList<QAction*> recentFileActions_;
     QToolBar* toolBar_ = nullptr;
     QWidget* toolBarSpacer_ = nullptr;  // pushes Exit to the right end
     QTabWidget* pages_ = nullptr;

@@ -9,10 +9,12 @@
 #include "app/SuspectLocators.h"
 #include "editor/BusyPointer.h"
 #include "editor/FindBar.h"
+#include "util/Files.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
 
 namespace orvinel {
 
@@ -263,6 +265,34 @@ void MainWindow::discardUnsavedCode()
         return;
     runCommand([this] { DiscardUnsavedCode(*ws_, *recovery_); });
     recoveryBar_->ShowOffer(recovery_->Offer());
+}
+
+// The File menu lists the files last loaded, opened or saved, newest first,
+// each reached by its number's key while the menu is open.
+void MainWindow::showRecentFiles()
+{
+    qDeleteAll(recentFileActions_);
+    recentFileActions_.clear();
+    int number = 0;
+    for (const RecentFile& file : ws_->recentFiles) {
+        const QString name = ToQtFileName(file.fileName).replace(u'&', QStringLiteral("&&"));
+        auto* action = new QAction(QStringLiteral("&%1 %2").arg(++number).arg(name), fileMenu_);
+        action->setObjectName(QStringLiteral("recentFile%1").arg(number));
+        connect(action, &QAction::triggered, this, [this, file] { openRecentFile(file); });
+        fileMenu_->insertAction(recentFilesEnd_, action);
+        recentFileActions_ << action;
+    }
+}
+
+void MainWindow::openRecentFile(const RecentFile& file)
+{
+    const std::uint64_t code = codeView_.Version();
+    bool there = true;
+    runCommand([&] { there = OpenRecentFile(*ws_, file); });
+    if (!there)
+        hintPanel_->setText(ToQtFileName(file.fileName) + " is no longer there; it is taken off the list");
+    else if (file.kind == RecentFile::Kind::Code && codeView_.Version() != code)
+        showCodeView();
 }
 
 void MainWindow::loadDroppedFile(const std::string& fileName)

@@ -19,5 +19,10 @@ inline constexpr SettingsKey kLogFileKey{"Main", "LogFile"};
 // separator; written by Load Vertex file and Save code file.
 inline constexpr SettingsKey kVertexFolderKey{"Kesu", "ATGDirectory"};
 inline constexpr SettingsKey kCodeFolderKey{"Kesu", "CodeDirectory"};
+// [Recent]: the files last loaded, opened or saved, newest first, each as
+// its kind and its full name ("dump:/ships/ship.atg", "code:/ships/ship.c").
+inline constexpr SettingsKey kRecentFileKeys[] = {{"Recent", "File1"}, {"Recent", "File2"}, {"Recent", "File3"},
+                                                  {"Recent", "File4"}, {"Recent", "File5"}, {"Recent", "File6"},
+                                                  {"Recent", "File7"}, {"Recent", "File8"}};
 
 }  // namespace orvinel

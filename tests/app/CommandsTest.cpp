@@ -364,8 +364,8 @@ TEST(FileCommandsRoad, StartLoadGenerateSave)
                   " Generating code file now ...\r\n" + stamp + " code file generated\r\n" + stamp +
                   " Saving code file \r\n    " + target + "\r\n");
     EXPECT_EQ(test::ReadFile(program.File("orvinel.ini")),
-              "; my settings\r\n[Main]\r\n[Kesu]\r\nATGDirectory=" + ships.Path() + "\r\nCodeDirectory=" + ships.Path() +
-                  "\r\n");
+              "; my settings\r\n[Main]\r\n[Kesu]\r\nATGDirectory=" + ships.Path() + "\r\nCodeDirectory=" +
+                  ships.Path() + "\r\n[Recent]\r\nFile1=code:" + target + "\r\nFile2=dump:" + atg + "\r\n");
     EXPECT_TRUE(f.report.messages.empty());
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 namespace orvinel {
 namespace {
 
@@ -81,6 +83,38 @@ TEST_F(OpenCodeTest, DialogsStartWhereTheUserLastChoseAFile)
     EXPECT_EQ(saveDialog.initialDir, scripts.Path());
     EXPECT_EQ(openCodeDialog.initialDir, scripts.Path());
     EXPECT_EQ(openDialog.initialDir, ships.Path());
+}
+
+// The files last loaded, opened or saved, newest first, eight at most, kept
+// in a section of their own; one that is gone is taken off the list.
+TEST_F(OpenCodeTest, RecentFilesAreKeptInTheSettingsNewestFirst)
+{
+    std::vector<std::string> dumps;
+    for (int i = 0; i < 9; ++i) {
+        dumps.push_back(dir.File("ship" + std::to_string(i) + ".atg"));
+        test::WriteFile(dumps.back(), "dump");
+        LoadVertexFile(ws, dumps.back());
+    }
+    const std::string code = dir.File("ship.c");
+    saveDialog.answers = {code};
+    ASSERT_TRUE(Run(SaveCode));
+    LoadVertexFile(ws, dumps[5]);  // again: to the front, not twice
+    const std::vector<RecentFile> expected = {{RecentFile::Kind::Dump, dumps[5]}, {RecentFile::Kind::Code, code},
+                                              {RecentFile::Kind::Dump, dumps[8]}, {RecentFile::Kind::Dump, dumps[7]},
+                                              {RecentFile::Kind::Dump, dumps[6]}, {RecentFile::Kind::Dump, dumps[4]},
+                                              {RecentFile::Kind::Dump, dumps[3]}, {RecentFile::Kind::Dump, dumps[2]}};
+    EXPECT_EQ(ws.recentFiles, expected);
+    EXPECT_EQ(ReadRecentFiles(ws.configPath), expected);
+    EXPECT_EQ(ReadIniString(ws.configPath, "Recent", "File2", ""), "code:" + code);
+
+    log.Clear();
+    ASSERT_TRUE(OpenRecentFile(ws, expected[1]));
+    EXPECT_EQ(Lines(log.Text()), (Strings{std::string(test::kStamp) + " Opening code file ", "    " + code}));
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(dumps[7])));
+    EXPECT_FALSE(OpenRecentFile(ws, expected[3]));
+    EXPECT_EQ(ReadRecentFiles(ws.configPath).size(), 7u);
+    EXPECT_EQ(ReadIniString(ws.configPath, "Recent", "File8", "<none>"), "");
+    EXPECT_TRUE(report.messages.empty());
 }
 
 }  // namespace

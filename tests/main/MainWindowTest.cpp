@@ -157,7 +157,8 @@ TEST_F(MainWindowTest, LoadGenerateSaveByShortcuts)
                   " Generating code file now ...\r\n" + stamp + " code file generated\r\n" + stamp +
                   " Saving code file \r\n    " + ships.File("gunboat.c") + "\r\n");
     EXPECT_EQ(test::ReadFile(programDir.File("orvinel.ini")),
-              "[Main]\r\n[Kesu]\r\nATGDirectory=" + ships.Path() + "\r\nCodeDirectory=" + ships.Path() + "\r\n");
+              "[Main]\r\n[Kesu]\r\nATGDirectory=" + ships.Path() + "\r\nCodeDirectory=" + ships.Path() +
+                  "\r\n[Recent]\r\nFile1=code:" + ships.File("gunboat.c") + "\r\nFile2=dump:" + atg + "\r\n");
     EXPECT_EQ(workspace().logView.Text(), test::ReadFile(programDir.File("orvinel.log")).substr(0));
 }
 

@@ -1,6 +1,8 @@
 #include "MainWindowFixture.h"
 
+#include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 
 namespace orvinel {
 namespace {
@@ -73,6 +75,37 @@ TEST_F(NextDayTest, GoToLineTakesANumberForTheViewLastWorkedIn)
     EXPECT_FALSE(Part("goToLineBar")->isVisible());
     EXPECT_TRUE(Part("findBar")->isVisible());
     EXPECT_EQ(Editor("codeView").CaretLine(), 11);
+}
+
+// The File menu lists the files last loaded, opened or saved, newest first,
+// by number; one that is gone is said so and taken off the list.
+TEST_F(NextDayTest, TheFileMenuListsTheRecentFilesByNumber)
+{
+    StartWithCode();
+    saveDialog->answers = {ships.File("gunboat.c")};
+    Press(Qt::CTRL | Qt::Key_S);
+    Type("edited");
+    auto* menu = Part<QMenu>("fileMenu");
+    const auto entries = [&] {
+        menu->popup(form->mapToGlobal(QPoint(0, 0)));
+        QStringList texts;
+        for (int i = 1; auto* entry = menu->findChild<QAction*>(QStringLiteral("recentFile%1").arg(i)); ++i)
+            texts << entry->text();
+        menu->close();
+        return texts;
+    };
+    EXPECT_EQ(entries(), (QStringList{"&1 " + QString::fromStdString(ships.File("gunboat.c")),
+                                      "&2 " + QString::fromStdString(atg)}));
+    menu->findChild<QAction*>("recentFile1")->trigger();
+    EXPECT_EQ(workspace().codeView.Text(), golden);
+    EXPECT_EQ(QApplication::focusWidget(), View("codeView"));
+
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(atg)));
+    entries();
+    menu->findChild<QAction*>("recentFile2")->trigger();
+    EXPECT_EQ(StatusText(), QString::fromStdString(atg) + " is no longer there; it is taken off the list");
+    EXPECT_EQ(entries().size(), 1);
+    EXPECT_TRUE(report->messages.empty());
 }
 
 }  // namespace
