@@ -159,6 +159,14 @@ void UpdateCode(Workspace& ws)
                                    "to other vertices"));
 }
 
+void ReloadAndUpdate(Workspace& ws)
+{
+    if (!ws.loadedDump)
+        return;
+    LoadVertexFile(ws, std::string(ws.loadedDump->fileName));
+    UpdateCode(ws);
+}
+
 std::string VertexViewLabel(const Workspace& ws)
 {
     if (!ws.loadedDump)

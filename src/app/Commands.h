@@ -40,6 +40,10 @@ void GenerateCode(Workspace& ws);
 // user can undo; logged at start and end with what changed.
 void UpdateCode(Workspace& ws);
 
+// Reload and update: the dump loaded into the vertex view loaded again from
+// its file, and the code updated from it, as the two commands do it.
+void ReloadAndUpdate(Workspace& ws);
+
 // The vertex view's text as the user knows it: the name of the dump last
 // loaded ("ship.atg"), with ", edited since" once it changed; or "text typed
 // by hand".

@@ -4,6 +4,7 @@
 #include "GoToLineBar.h"
 #include "Icons.h"
 #include "LocatorMapDock.h"
+#include "NoticeStrip.h"
 #include "PaneFocus.h"
 #include "QtDialogs.h"
 #include "RecoveryBar.h"
@@ -110,6 +111,7 @@ MainWindow::MainWindow(Environment environment, QWidget* parent)
         ws_->timeStamp = environment_.timeStamp;
     connectViews();
     new FileDropTarget(*this, [this](const std::string& fileName) { loadDroppedFile(fileName); });
+    dumpWatch_ = std::make_unique<DumpWatch>([this] { dumpChangedOnDisk(); });
     // Asked to end by the system (a shutdown, a logout), the window closes
     // as Exit closes it: a change still waiting for its copy is kept first.
     OnTerminationRequest(this, [this] { close(); });
@@ -166,6 +168,13 @@ void MainWindow::createActions()
     openCodeFileAction_ = command("openCodeFileAction", "&Open code file...", QKeySequence(Qt::CTRL | Qt::Key_O),
                                   &MainWindow::openCodeFile);
     SetHint(openCodeFileAction_, "Open code file|Open a saved code file in the code view, to update or finish it");
+    reloadDumpAction_ = command("reloadDumpAction", "&Reload dump and update", {}, &MainWindow::reloadAndUpdate);
+    reloadDumpAction_->setIconText("Reload and update");
+    SetHint(reloadDumpAction_, "Reload and update|Load the dump again from its file and update the code from it, "
+                               "keeping your edits");
+    ignoreDumpChangeAction_ = command("ignoreDumpChangeAction", "Ignore", {}, &MainWindow::ignoreDumpChange);
+    SetHint(ignoreDumpChangeAction_, "Ignore|Keep the dump as the vertex view holds it");
+    reloadDumpAction_->setEnabled(false);  // while a dump is loaded
     updateCodeAction_ = command("updateCodeAction", "&Update code", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G),
                                 &MainWindow::updateCode);
     SetHint(updateCodeAction_, "Update code|Bring the code up to date with the vertex view, keeping your edits");
@@ -237,6 +246,7 @@ void MainWindow::createMenus()
     editMenu->setObjectName("editMenu");
     editMenu->addAction(generateCodeAction_);
     editMenu->addAction(updateCodeAction_);
+    editMenu->addAction(reloadDumpAction_);
     editMenu->addSeparator();
     editMenu->addAction(undoAction_);
     editMenu->addAction(redoAction_);
@@ -337,17 +347,22 @@ void MainWindow::createPages()
     filesSplitter_->setObjectName("filesSplitter");
     filesSplitter_->setHandleWidth(kSplitterWidth);
     filesSplitter_->setChildrenCollapsible(false);
-    filesSplitter_->addWidget(view(vertexView_, "vertexView"));
+    // Above the vertex view, a strip that says when its dump changed on disk.
+    dumpChangedStrip_ = new NoticeStrip("dumpChanged", {reloadDumpAction_, ignoreDumpChangeAction_});
+    auto* vertexSide = new QWidget;
+    vertexSide->setObjectName("vertexSide");
+    auto* vertexColumn = new QVBoxLayout(vertexSide);
+    vertexColumn->setContentsMargins(0, 0, 0, 0);
+    vertexColumn->setSpacing(0);
+    vertexColumn->addWidget(dumpChangedStrip_);
+    vertexColumn->addWidget(view(vertexView_, "vertexView"), 1);
+    filesSplitter_->addWidget(vertexSide);
     // Above the code view, a line that says when its code is not that of
     // the vertex view.
     staleCodeNotice_ = new QLabel;
     staleCodeNotice_->setObjectName("staleCodeNotice");
     staleCodeNotice_->setContentsMargins(4, 2, 4, 2);
-    staleCodeNotice_->setAutoFillBackground(true);
-    QPalette notice = staleCodeNotice_->palette();
-    notice.setColor(QPalette::Window, QColor(0xff, 0xf1, 0xc4));
-    notice.setColor(QPalette::WindowText, Qt::black);
-    staleCodeNotice_->setPalette(notice);
+    PaintAsNotice(*staleCodeNotice_);
     staleCodeNotice_->setWordWrap(true);  // narrow at the window's smallest size
     staleCodeNotice_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     staleCodeNotice_->hide();

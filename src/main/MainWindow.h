@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/DumpWatch.h"
 #include "app/RecoveryKeeper.h"
 #include "app/Workspace.h"
 #include "editor/DocumentViews.h"
@@ -9,6 +10,7 @@
 #include <QMainWindow>
 
 #include <memory>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -22,6 +24,7 @@ namespace orvinel {
 class FindBar;
 class GoToLineBar;
 class LocatorMapDock;
+class NoticeStrip;
 class PaneFocus;
 class RecoveryBar;
 class WindowPlacement;
@@ -71,6 +74,8 @@ public slots:
     void resizeToMinimum();
     void generateCode();
     void updateCode();
+    void reloadAndUpdate();
+    void ignoreDumpChange();
     void loadVertexFile();
     void openCodeFile();
     void saveCode();
@@ -118,6 +123,8 @@ private:
     void updateUndoActions();
     void goToSuspectLocator(bool forward);
     void tellFindings();
+    void watchLoadedDump();
+    void dumpChangedOnDisk();
     void updateCodeNotice();
     void updateStatusPanel();
     void applyLayoutRule();
@@ -145,6 +152,9 @@ private:
     QLabel* hintPanel_ = nullptr;
     QLabel* documentPanel_ = nullptr;    // the caret's place, and what the last scan found
     QLabel* staleCodeNotice_ = nullptr;  // above the code view while its code is stale
+    NoticeStrip* dumpChangedStrip_ = nullptr;  // above the vertex view while its dump changed on disk
+    std::unique_ptr<DumpWatch> dumpWatch_;
+    std::optional<Workspace::LoadedDump> watchedDump_;
     FindBar* findBar_ = nullptr;
     GoToLineBar* goToLineBar_ = nullptr;
     PaneFocus* focus_ = nullptr;
@@ -167,6 +177,8 @@ private:
     // replace, the locator map, moving between panes and suspect locators.
     QAction* openCodeFileAction_ = nullptr;
     QAction* updateCodeAction_ = nullptr;
+    QAction* reloadDumpAction_ = nullptr;
+    QAction* ignoreDumpChangeAction_ = nullptr;
     QAction* undoAction_ = nullptr;
     QAction* redoAction_ = nullptr;
     QAction* findAction_ = nullptr;

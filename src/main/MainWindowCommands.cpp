@@ -2,6 +2,7 @@
 
 #include "GoToLineBar.h"
 #include "LocatorMapDock.h"
+#include "NoticeStrip.h"
 #include "PaneFocus.h"
 #include "RecoveryBar.h"
 #include "WindowPlacement.h"
@@ -10,6 +11,7 @@
 #include "editor/BusyPointer.h"
 #include "editor/FindBar.h"
 #include "util/Files.h"
+#include "util/Paths.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -72,7 +74,42 @@ template <class Fn> bool MainWindow::runCommand(Fn&& command)
     }
     updateCodeNotice();
     updateStatusPanel();
+    watchLoadedDump();
     return done;
+}
+
+// The dump loaded into the vertex view is watched on disk; a load, of
+// another dump or of the same again, puts its strip away.
+void MainWindow::watchLoadedDump()
+{
+    const auto& loaded = ws_->loadedDump;
+    reloadDumpAction_->setEnabled(loaded.has_value());
+    if (loaded && watchedDump_ && loaded->fileName == watchedDump_->fileName &&
+        loaded->version == watchedDump_->version)
+        return;
+    watchedDump_ = loaded;
+    dumpWatch_->Watch(loaded ? loaded->fileName : std::string());
+    dumpChangedStrip_->hide();
+}
+
+void MainWindow::dumpChangedOnDisk()
+{
+    if (!ws_->loadedDump)
+        return;
+    dumpChangedStrip_->Say(ToQtFileName(ExtractFileName(ws_->loadedDump->fileName)) +
+                           " changed on disk since it was loaded into the vertex view.");
+}
+
+void MainWindow::reloadAndUpdate()
+{
+    if (runCommand([this] { ReloadAndUpdate(*ws_); }))
+        showCodeView();
+    tellFindings();
+}
+
+void MainWindow::ignoreDumpChange()
+{
+    dumpChangedStrip_->hide();
 }
 
 void MainWindow::exitProgram()

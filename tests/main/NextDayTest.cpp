@@ -108,5 +108,40 @@ TEST_F(NextDayTest, TheFileMenuListsTheRecentFilesByNumber)
     EXPECT_TRUE(report->messages.empty());
 }
 
+// The dump re-exported on disk while the window holds it: a strip above the
+// vertex view says so and offers to reload it and update the code, keeping
+// the hand work; nothing is reloaded without the user's word.
+TEST_F(NextDayTest, ADumpChangedOnDiskIsToldAndReloadedAndUpdatedOnTheUsersWord)
+{
+    StartWithCode();
+    auto* strip = Part<QWidget>("dumpChanged");
+    EXPECT_FALSE(strip->isVisible());
+    FocusOn(View("codeView"));
+    Press(Qt::CTRL | Qt::Key_End);
+    Type("// by hand");
+    std::string dump = test::ReadFile(atg);
+    dump.replace(dump.find("12.500000"), 9, "13.75");
+    test::WriteFile(atg, dump);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return strip->isVisible(); }, 5000));
+    EXPECT_EQ(Part<QLabel>("dumpChangedText")->text(),
+              "gunboat.atg changed on disk since it was loaded into the vertex view.");
+    EXPECT_NE(workspace().vertexView.Text(), test::ReadFile(atg)) << "nothing is reloaded unasked";
+
+    QTest::mouseClick(Part<QWidget>("reloadDumpButton"), Qt::LeftButton);
+    EXPECT_FALSE(strip->isVisible());
+    EXPECT_EQ(workspace().vertexView.Text(), NormalizeLineBreaks(test::ReadFile(atg)));
+    std::string expected = golden + "// by hand";
+    expected.replace(expected.find("12.500000"), 9, "13.75");
+    EXPECT_EQ(workspace().codeView.Text(), expected);
+    EXPECT_EQ(QApplication::focusWidget(), View("codeView"));
+
+    test::WriteFile(atg, test::ReadFile(ORVINEL_TEST_DATA "gunboat.atg"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return strip->isVisible(); }, 5000));
+    QTest::mouseClick(Part<QWidget>("ignoreDumpChangeButton"), Qt::LeftButton);
+    EXPECT_FALSE(strip->isVisible());
+    EXPECT_EQ(workspace().codeView.Text(), expected);
+    EXPECT_TRUE(report->messages.empty());
+}
+
 }  // namespace
 }  // namespace orvinel
