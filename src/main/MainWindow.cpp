@@ -6,7 +6,7 @@
 #include "WindowPlacement.h"
 #include "app/Commands.h"
 #include "app/Startup.h"
-#include "editor/BusyPointer.h"
+#include "ui/BusyPointer.h"
 #include "editor/FindBar.h"
 #include "map/LocatorMap.h"
 #include "map/LocatorMapWindow.h"
@@ -158,8 +158,6 @@ MainWindow::~MainWindow()
 {
     // The log view's change handler refers to the workspace, which goes first.
     logView_.SetOnChange({});
-    vertexView_.SetOnChange({});
-    codeView_.SetOnChange({});
     // The find bar, a child widget, outlives the views it marks.
     findBar_->SetTarget(nullptr);
 }
@@ -443,14 +441,14 @@ void MainWindow::connectViews()
             if (view == &currentView())
                 updateStatusPanel();
         });
-        connect(view, &ScintillaTextView::historyChanged, this, [this, view] {
+        connect(view, &ScintillaTextView::changed, this, [this, view] {
             if (view == &currentView())
                 updateUndoActions();
         });
     }
     updateUndoActions();
     connect(pages_, &QTabWidget::currentChanged, this, &MainWindow::focusPage);
-    vertexView_.SetOnChange([this] {
+    connect(&vertexView_, &ScintillaTextView::changed, this, [this] {
         if (map_)
             map_->VerticesChanged();
         updateCodeNotice();
@@ -805,11 +803,11 @@ void MainWindow::createLocatorMap()
     connect(map_, &LocatorMapWindow::locatorActivated, this, [this](int vertex, int, int coordinateLine) {
         showPage(1);
         vertexView_.GoToLine(coordinateLine, false);
-        vertexView_.MarkLine(coordinateLine);
+        vertexView_.Marks().MarkLine(coordinateLine);
         const int assignment = FirstAssignmentLine(codeView_, vertex);
         if (assignment >= 0)
             codeView_.GoToLine(assignment, false);
-        codeView_.MarkLine(assignment);
+        codeView_.Marks().MarkLine(assignment);
     });
 }
 
@@ -824,7 +822,7 @@ void MainWindow::startRecovery(const std::string& program)
 {
     recovery_ = std::make_unique<RecoveryKeeper>(*ws_, RecoveryStem(program), &QDateTime::currentDateTime,
                                                  environment_.recoveryTiming);
-    codeView_.SetOnChange([this] { recovery_->CodeChanged(); });
+    connect(&codeView_, &ScintillaTextView::changed, this, [this] { recovery_->CodeChanged(); });
     RunReported(ws_->report, [this] { recovery_->OfferLeftCopies(); });
     showRecoveryOffer();
 }
