@@ -26,9 +26,9 @@ void ScintillaEditor::redo()
 template <class Fn>
 bool ScintillaEditor::HandleUserEvent(Fn&& handle)
 {
-    ++depth;
+    ++depth_;
     const bool result = handle();
-    if (--depth == 0)
+    if (--depth_ == 0)
         view_.OnUserEventDone();
     return result;
 }

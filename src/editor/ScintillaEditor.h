@@ -21,10 +21,6 @@ public:
     void undo() override;
     void redo() override;
 
-    // How deep the editor is in handling events (or the view in changes the
-    // user asked for); the view reports the user's edits once it is back at 0.
-    int depth = 0;
-
 protected:
     bool event(QEvent* e) override;
     bool viewportEvent(QEvent* e) override;
@@ -39,7 +35,11 @@ private:
     template <class Fn>
     bool HandleUserEvent(Fn&& handle);
 
+    friend class ScintillaTextView;
     ScintillaTextView& view_;
+    // How deep the editor is in handling events (or the view in changes the
+    // user asked for); the view reports the user's edits once it is back at 0.
+    int depth_ = 0;
 };
 
 namespace scintilla {
@@ -88,10 +88,10 @@ inline std::string_view RangeBytes(QsciScintillaBase& e, std::size_t position, s
 template <class Fn>
 void ScintillaTextView::ChangeByUser(Fn&& change)
 {
-    ++editor_->depth;
+    ++editor_->depth_;
     change();
-    --editor_->depth;
-    if (editor_->depth == 0)
+    --editor_->depth_;
+    if (editor_->depth_ == 0)
         OnUserEventDone();
 }
 

@@ -29,7 +29,7 @@ void ScintillaTextView::OnModified(int position, int modificationType, int lengt
     } else {
         RecordUserEdit(at, {}, bytes);
     }
-    if (editor_->depth > 0) {
+    if (editor_->depth_ > 0) {
         editedByUser_ = true;
     } else if (!changePending_) {
         // Edits from outside the editor's own events (the context menu's

@@ -7,19 +7,16 @@
 
 namespace orvinel::searching {
 
-const ByteClasses& Classes()
+ByteClasses MakeByteClasses()
 {
-    static const ByteClasses classes = [] {
-        ByteClasses c;
-        for (unsigned i = 0; i < 256; ++i) {
-            const QChar ch(static_cast<char16_t>(i));
-            const char16_t lower = ch.toLower().unicode();
-            c.fold[i] = static_cast<unsigned char>(lower < 256 ? lower : i);
-            c.word[i] = ch.isLetterOrNumber() || i == '_';
-        }
-        return c;
-    }();
-    return classes;
+    ByteClasses c;
+    for (unsigned i = 0; i < 256; ++i) {
+        const QChar ch(static_cast<char16_t>(i));
+        const char16_t lower = ch.toLower().unicode();
+        c.fold[i] = static_cast<unsigned char>(lower < 256 ? lower : i);
+        c.word[i] = ch.isLetterOrNumber() || i == '_';
+    }
+    return c;
 }
 
 namespace {

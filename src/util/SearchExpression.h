@@ -26,7 +26,14 @@ struct ByteClasses {
     std::array<unsigned char, 256> fold{};
     std::array<bool, 256> word{};
 };
-const ByteClasses& Classes();
+ByteClasses MakeByteClasses();
+// Inline: a plain search without Match case folds every byte it compares
+// through these tables.
+inline const ByteClasses& Classes()
+{
+    static const ByteClasses classes = MakeByteClasses();
+    return classes;
+}
 
 inline unsigned char Byte(std::string_view text, std::size_t i)
 {
