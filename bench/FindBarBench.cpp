@@ -25,6 +25,7 @@
 
 #include "BenchDump.h"
 #include "WindowViews.h"
+#include "ui/PlainAccessibleEditors.h"
 #include "editor/FindBar.h"
 #include "walk/WalkCode.h"
 
@@ -333,6 +334,7 @@ int main(int argc, char** argv)
 {
     bench::RunOffscreenUnlessToldOtherwise();
     QApplication app(argc, argv);
+    UsePlainAccessibleEditors();
     std::printf("views shown offscreen at 400 x 300; target: a key with the marks in place within 5%% of one without, "
                 "at 100,000 locators\n");
     if (qEnvironmentVariableIsSet("HOT")) {

@@ -11,6 +11,7 @@
 
 #include "BenchDump.h"
 #include "WindowViews.h"
+#include "ui/PlainAccessibleEditors.h"
 #include "app/Commands.h"
 #include "util/TextSearch.h"
 #include "util/Files.h"
@@ -633,6 +634,7 @@ int main(int argc, char** argv)
 {
     bench::RunOffscreenUnlessToldOtherwise();
     QApplication app(argc, argv);
+    UsePlainAccessibleEditors();
 
     QTemporaryDir dir;
     dumpFile = dir.path().toStdString() + "/dump.txt";

@@ -19,6 +19,7 @@
 
 #include "BenchDump.h"
 #include "WindowViews.h"
+#include "ui/PlainAccessibleEditors.h"
 #include "app/Commands.h"
 #include "util/Files.h"
 
@@ -103,7 +104,7 @@ void ShowFocused(QAbstractScrollArea& widget)
 
 void MeasureView(const char* label, const std::string& file, bool oneLine)
 {
-    DocumentViews views;
+    DocumentViews views{&CodeCapacityFor};
     ScintillaTextView& view = views.vertex;
     QAbstractScrollArea& widget = *view.Widget();
     ShowFocused(widget);
@@ -169,6 +170,7 @@ int main(int argc, char** argv)
 {
     bench::RunOffscreenUnlessToldOtherwise();
     QApplication app(argc, argv);
+    UsePlainAccessibleEditors();
 
     QTemporaryDir dir;
     const std::string oneLine = dir.path().toStdString() + "/one-line.atg";

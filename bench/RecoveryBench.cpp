@@ -12,6 +12,7 @@
 
 #include "BenchDump.h"
 #include "WindowViews.h"
+#include "ui/PlainAccessibleEditors.h"
 #include "app/Commands.h"
 #include "app/RecoveryKeeper.h"
 #include "util/Files.h"
@@ -114,7 +115,8 @@ void BM_CopyWhole(benchmark::State& state)
         keeper.WriteNow();
         keeper.Flush();
     }
-    const auto size = RegularFileSize(keeper.OwnCopyName());
+    // The keeper's own copy: the first number free in the bench's folder.
+    const auto size = RegularFileSize(folder + "orvinel.recovery-1");
     if (!size || *size < Views().code.Length())
         state.SkipWithError("no whole copy was written");
 }
@@ -149,15 +151,17 @@ void MeasureTyping()
             widget.viewport()->repaint();
         });
     };
+    // The keeper listens as the window connects it.
     std::vector<double> without, with;
+    QMetaObject::Connection listening;
     for (int i = 0; i < 41; ++i) {
-        views.code.SetOnChange({});
+        QObject::disconnect(listening);
         without.push_back(key());
-        views.code.SetOnChange([&keeper] { keeper.CodeChanged(); });
+        listening = QObject::connect(&views.code, &ScintillaTextView::changed, [&keeper] { keeper.CodeChanged(); });
         keeper.CodeChanged();
         with.push_back(key());
     }
-    views.code.SetOnChange({});
+    QObject::disconnect(listening);
     keeper.Flush();
     const double a = Median(with), b = Median(without);
     std::printf("key typed in the code view, median of 41: with a copy pending %.3f ms, without the keeper %.3f ms\n"
@@ -198,6 +202,7 @@ int main(int argc, char** argv)
 {
     bench::RunOffscreenUnlessToldOtherwise();
     QApplication app(argc, argv);
+    UsePlainAccessibleEditors();
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;

@@ -3,6 +3,7 @@
 #include "BenchDump.h"
 #include "app/Workspace.h"
 #include "editor/DocumentViews.h"
+#include "walk/WalkCode.h"
 
 #include <string>
 
@@ -14,7 +15,7 @@ namespace orvinel::bench {
 // painting happens afterwards in the event loop (see LongLineBench for
 // painting).
 struct WindowViews {
-    DocumentViews views;
+    DocumentViews views{&CodeCapacityFor};
     ScintillaTextView& log = views.log;
     ScintillaTextView& vertex = views.vertex;
     ScintillaTextView& code = views.code;

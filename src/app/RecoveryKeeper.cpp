@@ -1,6 +1,7 @@
 #include "RecoveryKeeper.h"
 
 #include "ActivityLog.h"
+#include "util/BackgroundTask.h"
 #include "util/Error.h"
 #include "util/Files.h"
 #include "util/Paths.h"
@@ -66,15 +67,15 @@ struct RecoveryKeeper::Claimed {
     QDateTime written;
 };
 
-// One write on its thread. The thread fills in the result and frees the
-// code; the keeper reads them once it has joined the thread.
+// One write off the window's thread. The work fills in the result and frees
+// the code; the keeper reads them once the work has ended.
 struct RecoveryKeeper::Write {
     std::string code;
     RecoveryRecord record;
     bool written = false;
     std::string failure;
     Claims covered;  // restored copies that this write makes redundant
-    std::thread thread;
+    BackgroundTask<void> task;
 };
 
 RecoveryKeeper::RecoveryKeeper(Workspace& ws, std::string stem, Clock clock, RecoveryTiming timing)
@@ -89,8 +90,8 @@ RecoveryKeeper::RecoveryKeeper(Workspace& ws, std::string stem, Clock clock, Rec
 RecoveryKeeper::~RecoveryKeeper()
 {
     ws_.codeDocument.SetOnSaved({});
-    if (write_)
-        write_->thread.join();
+    // Waits for a write that runs: its work refers to this keeper.
+    write_.reset();
 }
 
 RecoveryRecord RecoveryKeeper::CurrentRecord() const
@@ -158,7 +159,7 @@ void RecoveryKeeper::StartWrite()
     write->code.assign(ws_.codeView.View());
     write->record = CurrentRecord();
     Write* const w = write.get();
-    write->thread = std::thread([this, w, fileName = own_] {
+    write->task = BackgroundTask<void>([this, w, fileName = own_] {
         try {
             w->written = WriteRecoveryCopy(fileName, w->record, w->code, &w->failure);
         } catch (const std::exception& e) {
@@ -179,7 +180,7 @@ void RecoveryKeeper::FinishWrite()
 {
     if (!write_)
         return;
-    write_->thread.join();
+    write_->task.Get();
     const std::unique_ptr<Write> write = std::move(write_);
     WriteDone(write->written, write->failure, std::move(write->covered));
 }

@@ -14,7 +14,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 class QLockFile;
@@ -43,8 +42,8 @@ struct RecoveryTiming {
 //
 // A change costs the typing path only the restart of a timer. When the
 // timer runs out, the code's bytes are copied (the one extra copy of the
-// code held while a write runs) and written on a thread of its own, all or
-// nothing; the window goes on meanwhile. Save code file removes the copy,
+// code held while a write runs) and written off the window's thread (a
+// BackgroundTask), all or nothing; the window goes on meanwhile. Save code file removes the copy,
 // after the save succeeded; at exit a change still waiting is written
 // before the program ends.
 //
@@ -87,12 +86,6 @@ public:
     // At exit: waits for a write that runs, and writes a change still
     // waiting, on this thread.
     void Flush();
-
-    // For tests: the own copy's file name (empty before the first write),
-    // and whether a change waits for its copy or a write runs.
-    const std::string& OwnCopyName() const { return own_; }
-    bool ChangeWaiting() const { return changeWaiting_; }
-    bool WriteRunning() const { return static_cast<bool>(write_); }
 
 private:
     struct Claimed;

@@ -1,7 +1,5 @@
 #include "DocumentViews.h"
 
-#include "walk/WalkCode.h"
-
 namespace orvinel {
 
 QFont TextViewFont(int pointSize)
@@ -11,14 +9,14 @@ QFont TextViewFont(int pointSize)
     return font;
 }
 
-DocumentViews::DocumentViews()
+DocumentViews::DocumentViews(std::size_t (*codeCapacityFor)(std::size_t dumpBytes))
 {
     log.Present({.font = TextViewFont(8)});
     vertex.Present({.font = TextViewFont(8), .lineNumbers = true});
     // A tab as wide as four characters: the assignments' values stay in
     // sight at the window's smallest size.
     code.Present({.font = TextViewFont(8), .lineNumbers = true, .cCode = true, .tabWidth = 4});
-    code.SetCapacity(CodeCapacityFor(vertex.Capacity()));
+    code.SetCapacity(codeCapacityFor(vertex.Capacity()));
     help.Present({.font = TextViewFont(9), .wordWrap = true});
 }
 

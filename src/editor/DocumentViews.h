@@ -4,6 +4,8 @@
 
 #include <QFont>
 
+#include <cstddef>
+
 namespace orvinel {
 
 // The four text views of the window, each made and presented as the window
@@ -17,12 +19,14 @@ namespace orvinel {
 // may have. The code view keeps Generate undoable: hand-written code is what
 // a user cannot get back any other way. Each view's undo history keeps
 // within a budget, its oldest steps dropped first. Whatever dump the vertex
-// view takes, its code fits the code view.
+// view takes, its code fits the code view: the code view takes
+// codeCapacityFor(the vertex view's capacity) bytes, by the rule of whoever
+// knows the code's form (walk's CodeCapacityFor).
 //
 // The window lays the views' widgets out; benchmarks time commands on views
 // made here, so they measure what the window does.
 struct DocumentViews {
-    DocumentViews();
+    explicit DocumentViews(std::size_t (*codeCapacityFor)(std::size_t dumpBytes));
 
     ScintillaTextView log;
     ScintillaTextView vertex;

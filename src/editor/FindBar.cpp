@@ -1,37 +1,23 @@
 #include "FindBar.h"
 
-#include "BusyPointer.h"
+#include "EscapableWait.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 
-#include <algorithm>
 #include <array>
-#include <limits>
 
 namespace orvinel {
 namespace {
-
-// A field's text as the views hold text: one byte per character.
-std::string SingleByteText(const QLineEdit& field, const char* what)
-{
-    const QString text = field.text();
-    for (const QChar c : text)
-        if (c.unicode() > 0xFF)
-            throw SearchError(std::string(what) + " may hold Latin-1 characters only");
-    return text.toLatin1().toStdString();
-}
 
 // Part of one line, short enough to be a search term.
 bool IsSearchTerm(std::string_view selected)
@@ -66,83 +52,6 @@ std::string_view WordAt(std::string_view text, std::size_t at)
     return text.substr(from, to - from);
 }
 
-// Waits on for a search past its time limit with the window answering: it
-// draws itself and runs its timers, the bar says how to stop, and the user's
-// input is held back (the text must stay as the search has it) but for
-// Escape, which stops the search.
-class EscapableWait final : public QObject, public SearchPatience {
-public:
-    explicit EscapableWait(QLabel& message) : message_(message) {}
-
-    bool WaitOn(const std::function<bool(std::chrono::milliseconds)>& waitFor) const override
-    {
-        const QString before = message_.text();
-        message_.setText(QObject::tr("Searching... Escape stops the search"));
-        stopped_ = false;
-        auto* self = const_cast<EscapableWait*>(this);
-        qApp->installEventFilter(self);
-        bool done = false;
-        while (!(done = waitFor(std::chrono::milliseconds(20))) && !stopped_)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        qApp->removeEventFilter(self);
-        message_.setText(before);
-        return done;
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::ShortcutOverride:
-            // Claimed, so that no shortcut runs: the key comes as a key press.
-            event->accept();
-            return true;
-        case QEvent::KeyPress:
-            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-                stopped_ = true;
-            return true;
-        case QEvent::KeyRelease:
-        case QEvent::Shortcut:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::ContextMenu:
-        case QEvent::InputMethod:
-        case QEvent::DragEnter:
-        case QEvent::DragMove:
-        case QEvent::Drop:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::Close:
-            return true;
-        default:
-            return QObject::eventFilter(watched, event);
-        }
-    }
-
-private:
-    QLabel& message_;
-    mutable bool stopped_ = false;
-};
-
-// Counting goes through the text a piece at a time, each piece whole lines
-// of about this many bytes, for at most kSliceNanoseconds at a time.
-constexpr std::size_t kPieceBytes = std::size_t{256} << 10;
-constexpr qint64 kSliceNanoseconds = 4'000'000;
-// After an edit, counting starts again once the text has stood this long.
-constexpr int kRecountDelayMilliseconds = 300;
-// Lines are looked for this many bytes at a time.
-constexpr std::size_t kLookBytes = 4096;
-// Marking looks at no more than this much of the text (a line of megabytes
-// is cut) and marks no more than this many matches.
-constexpr std::size_t kMarkedBytes = std::size_t{256} << 10;
-constexpr std::size_t kMaxMarks = 10'000;
-// Lines longer than this are not searched with a regular expression to tell
-// the selected match's number.
-constexpr std::size_t kNumberedLineBytes = std::size_t{64} << 10;
-
 const QColor kNoMatchTint(255, 214, 214);
 
 }  // namespace
@@ -165,7 +74,7 @@ FindBar::FindBar(ErrorReport& report, QWidget* parent)
       replaceAllButton_(new QPushButton(tr("Replace all"), this)),
       countLabel_(new QLabel(this)),
       patience_(std::make_unique<EscapableWait>(*messageLabel_)),
-      tallyTimer_(new QTimer(this))
+      countTimer_(new QTimer(this))
 {
     setObjectName("findBar");
     findLabel_->setObjectName("findLabel");
@@ -251,29 +160,24 @@ FindBar::FindBar(ErrorReport& report, QWidget* parent)
     for (QCheckBox* box : {matchCaseBox_, wholeWordBox_, regularExpressionBox_})
         connect(box, &QCheckBox::toggled, this, &FindBar::OnPatternChanged);
     countLabel_->setMinimumWidth(countLabel_->fontMetrics().horizontalAdvance(tr("9999999 of 9999999")));
-    tallyTimer_->setObjectName("countTimer");
-    tallyTimer_->setSingleShot(true);
-    connect(tallyTimer_, &QTimer::timeout, this, [this] { RunReported(report_, [&] { CountSlice(); }); });
+    countTimer_->setObjectName("countTimer");
+    countTimer_->setSingleShot(true);
+    connect(countTimer_, &QTimer::timeout, this, [this] { RunReported(report_, [&] { CountSlice(); }); });
 
     hide();
 }
 
-bool FindBar::IsReplacing() const
-{
-    return !replaceField_->isHidden();
-}
-
-void FindBar::OpenForFind(SearchTarget* target)
+void FindBar::OpenForFind(FindTarget* target)
 {
     Open(target, false);
 }
 
-void FindBar::OpenForReplace(SearchTarget* target)
+void FindBar::OpenForReplace(FindTarget* target)
 {
     Open(target, true);
 }
 
-void FindBar::Open(SearchTarget* target, bool replacing)
+void FindBar::Open(FindTarget* target, bool replacing)
 {
     SetTarget(target);
     for (QWidget* part : {static_cast<QWidget*>(replaceLabel_), static_cast<QWidget*>(replaceField_),
@@ -303,7 +207,7 @@ void FindBar::Close()
     emit closed();
 }
 
-void FindBar::SetTarget(SearchTarget* target)
+void FindBar::SetTarget(FindTarget* target)
 {
     if (target == target_)
         return;
@@ -321,39 +225,6 @@ void FindBar::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-template <class Fn>
-void FindBar::Run(Fn&& command)
-{
-    RunReported(report_, [&] {
-        try {
-            command();
-        } catch (const SearchError& e) {
-            ShowMessage(QString::fromLatin1(e.what()));
-        }
-    });
-}
-
-SearchTarget& FindBar::RequireTarget() const
-{
-    if (!target_)
-        throw SearchError("There is no text to search");
-    return *target_;
-}
-
-TextSearch FindBar::MakeSearch() const
-{
-    return TextSearch(SingleByteText(*findField_, "The text to find"),
-                      {.matchCase = matchCaseBox_->isChecked(),
-                       .wholeWord = wholeWordBox_->isChecked(),
-                       .regularExpression = regularExpressionBox_->isChecked(),
-                       .patience = patience_.get()});
-}
-
-std::string FindBar::ReplacementBytes() const
-{
-    return SingleByteText(*replaceField_, "The replacement");
-}
-
 void FindBar::ShowMessage(const QString& text)
 {
     messageLabel_->setText(text);
@@ -362,374 +233,6 @@ void FindBar::ShowMessage(const QString& text)
         show();
         Follow();
     }
-}
-
-void FindBar::SelectFound(const std::optional<FoundMatch>& found, bool forward)
-{
-    if (!found) {
-        ShowMessage(tr("Not found"));
-        SetNoMatch(true);
-        return;
-    }
-    target_->Select(found->range.from, found->range.to);
-    ShowMessage(!found->wrapped ? QString()
-                : forward       ? tr("Continued from the start")
-                                : tr("Continued from the end"));
-}
-
-void FindBar::Find(bool forward)
-{
-    Run([&] {
-        SearchTarget& target = RequireTarget();
-        const TextSearch search = MakeSearch();
-        const auto [from, to] = target.Selection();
-        SelectFound(forward ? search.FindNext(target.Bytes(), {from, to})
-                            : search.FindPrevious(target.Bytes(), {from, to}),
-                    forward);
-        RefreshMarks(false);
-        UpdateCount();
-    });
-}
-
-void FindBar::FindNext()
-{
-    Find(true);
-}
-
-void FindBar::FindPrevious()
-{
-    Find(false);
-}
-
-void FindBar::Replace()
-{
-    Run([&] {
-        SearchTarget& target = RequireTarget();
-        const TextSearch search = MakeSearch();
-        const std::string replacement = ReplacementBytes();
-        const auto [from, to] = target.Selection();
-        const std::optional<std::string> replaced = search.ReplacementFor(target.Bytes(), {from, to}, replacement);
-        if (!replaced) {
-            SelectFound(search.FindNext(target.Bytes(), {from, to}), true);
-            RefreshMarks(false);
-            UpdateCount();
-            return;
-        }
-        ChangeTarget([&] { target.ReplaceSelection(*replaced); });
-        const std::size_t after = from + replaced->size();
-        const std::optional<FoundMatch> next = search.FindNext(target.Bytes(), {after, after});
-        if (!next) {
-            target.Select(after, after);
-            ShowMessage(tr("Replaced the last match"));
-        } else {
-            SelectFound(next, true);
-        }
-        RefreshMarks(false);
-        UpdateCount();
-    });
-}
-
-void FindBar::ReplaceAll()
-{
-    Run([&] {
-        const BusyPointer busy;
-        SearchTarget& target = RequireTarget();
-        const TextSearch search = MakeSearch();
-        ReplacedText result = search.ReplaceAll(target.Bytes(), ReplacementBytes());
-        if (result.count == 0) {
-            ShowMessage(tr("Not found"));
-            SetNoMatch(true);
-            return;
-        }
-        ChangeTarget([&] { target.ReplaceAll(std::move(result.text)); });
-        ShowMessage(result.count == 1 ? tr("Replaced 1 match") : tr("Replaced %1 matches").arg(result.count));
-    });
-}
-
-// The bar follows its target while it is shown: the target reports its
-// changes, its matches on screen are marked and counted.
-void FindBar::Follow()
-{
-    if (following_ || !target_ || isHidden())
-        return;
-    following_ = true;
-    // The target may outlive the bar.
-    target_->SetOnSearchChange([self = QPointer<FindBar>(this)](SearchTarget::Change change) {
-        if (self)
-            self->OnTargetChanged(change);
-    });
-    RunReported(report_, [&] { Rebuild(); });
-}
-
-void FindBar::Unfollow()
-{
-    tallyTimer_->stop();
-    tally_ = {};
-    live_.reset();
-    marked_.reset();
-    countLabel_->clear();
-    SetNoMatch(false);
-    if (!following_)
-        return;
-    following_ = false;
-    target_->SetOnSearchChange({});
-    target_->MarkMatches({});
-}
-
-void FindBar::OnPatternChanged()
-{
-    RunReported(report_, [&] { Rebuild(); });
-}
-
-// A pattern the search cannot use marks and counts nothing; why is told when
-// a search is asked for.
-void FindBar::Rebuild()
-{
-    live_.reset();
-    tally_ = {};
-    tallyTimer_->stop();
-    countLabel_->clear();
-    SetNoMatch(false);
-    if (!following_)
-        return;
-    try {
-        live_ = std::make_unique<TextSearch>(SingleByteText(*findField_, "The text to find"),
-                                             SearchOptions{matchCaseBox_->isChecked(), wholeWordBox_->isChecked(),
-                                                           regularExpressionBox_->isChecked()});
-        liveRegular_ = regularExpressionBox_->isChecked();
-    } catch (const SearchError&) {
-        live_.reset();
-    }
-    RefreshMarks(true);
-    RestartTally(true);
-}
-
-void FindBar::OnTargetChanged(SearchTarget::Change change)
-{
-    RunReported(report_, [&] {
-        if (!following_)
-            return;
-        if (change == SearchTarget::Change::Shown) {
-            RefreshMarks(false);
-            QueueCountUpdate();
-            return;
-        }
-        // The bar's own changes are followed up where they are made.
-        if (ownChange_)
-            return;
-        messageLabel_->clear();
-        RefreshMarks(true);
-        RestartTally(false);
-    });
-}
-
-// A change of the target's text made by the bar: its message stays, and the
-// marks and the count start again at once.
-template <class Fn>
-void FindBar::ChangeTarget(Fn&& change)
-{
-    struct Own {
-        bool& flag;
-        explicit Own(bool& f) : flag(f) { flag = true; }
-        ~Own() { flag = false; }
-    } own(ownChange_);
-    change();
-    RefreshMarks(true);
-    RestartTally(true);
-}
-
-// The matches in window, as far as marking goes, in one search. At a cut a
-// match may go on past it, or not be a whole word: one that ends there is
-// left out.
-std::vector<FindBar::Range> FindBar::MatchesIn(Range window) const
-{
-    const std::string_view text = target_->BytesIn(window.first, std::min(window.second, window.first + kMarkedBytes));
-    const bool cut = window.first + text.size() < window.second;
-    std::vector<Range> found;
-    for (const TextRange& match : live_->Matches(text, kMaxMarks))
-        if (!cut || match.to < text.size())
-            found.emplace_back(window.first + match.from, window.first + match.to);
-    return found;
-}
-
-// Marks the matches around what is on screen. Unless forced, marks already
-// around it stay: scrolling within the marked part searches nothing.
-void FindBar::RefreshMarks(bool force)
-{
-    if (!following_)
-        return;
-    if (!live_) {
-        if (marked_)
-            target_->MarkMatches({});
-        marked_.reset();
-        return;
-    }
-    if (!force && marked_) {
-        const Range shown = target_->ShownRange(0);
-        if (shown.first >= marked_->first && shown.second <= marked_->second)
-            return;
-    }
-    Range window = target_->ShownRange(1);
-    window.second = std::min(window.second, window.first + kMarkedBytes);
-    // A regular expression too costly to mark with is told of when it is
-    // searched for; meanwhile nothing is marked.
-    std::vector<Range> matches;
-    try {
-        matches = MatchesIn(window);
-    } catch (const SearchError&) {
-    }
-    target_->MarkMatches(matches);
-    marked_ = window;
-}
-
-void FindBar::RestartTally(bool now)
-{
-    tally_ = {};
-    tallyTimer_->stop();
-    if (!following_ || !live_)
-        return;
-    if (now)
-        CountSlice();
-    else
-        tallyTimer_->start(kRecountDelayMilliseconds);
-}
-
-// Counts pieces until the time of a slice is up, and asks for another slice
-// when the text is not through.
-void FindBar::CountSlice()
-{
-    if (!following_ || !live_ || tally_.done)
-        return;
-    QElapsedTimer clock;
-    clock.start();
-    try {
-        do {
-            const std::size_t from = tally_.pieces.empty() ? 0 : tally_.pieces.back().first;
-            const std::size_t end = PieceEnd(from);
-            if (end == from) {  // an empty text
-                tally_.done = true;
-                break;
-            }
-            const std::size_t before = tally_.pieces.empty() ? 0 : tally_.pieces.back().second;
-            tally_.pieces.emplace_back(end, before + CountIn(from, end));
-            tally_.done = target_->BytesIn(end, end + 1).empty();
-        } while (!tally_.done && clock.nsecsElapsed() < kSliceNanoseconds);
-    } catch (const SearchError&) {
-        tally_.done = tally_.failed = true;
-    }
-    if (tally_.done)
-        UpdateCount();
-    else
-        tallyTimer_->start(0);
-}
-
-// The matches of [from, to), which is whole lines.
-std::size_t FindBar::CountIn(std::size_t from, std::size_t to) const
-{
-    return from < to ? live_->Count(target_->BytesIn(from, to)) : 0;
-}
-
-// The end of the piece of whole lines that starts at from; from at the end.
-std::size_t FindBar::PieceEnd(std::size_t from) const
-{
-    const std::string_view piece = target_->BytesIn(from, from + kPieceBytes);
-    if (piece.size() < kPieceBytes || piece.back() == '\n')
-        return from + piece.size();
-    return LineEnd(from + piece.size());
-}
-
-// Where the line holding at starts.
-std::size_t FindBar::LineStart(std::size_t at) const
-{
-    while (at > 0) {
-        const std::size_t from = at > kLookBytes ? at - kLookBytes : 0;
-        const std::size_t lineBreak = target_->BytesIn(from, at).rfind('\n');
-        if (lineBreak != std::string_view::npos)
-            return from + lineBreak + 1;
-        at = from;
-    }
-    return 0;
-}
-
-// Just past the first line break at or after at; the text's end without one.
-std::size_t FindBar::LineEnd(std::size_t at) const
-{
-    for (;;) {
-        const std::string_view piece = target_->BytesIn(at, at + kLookBytes);
-        if (piece.empty())
-            return at;
-        if (const std::size_t lineBreak = piece.find('\n'); lineBreak != std::string_view::npos)
-            return at + lineBreak + 1;
-        at += piece.size();
-    }
-}
-
-// Which match the selection is, counted from 1, when it is one of those the
-// count went through; nothing otherwise, while the count is not known, or
-// when a regular expression's search of the selection's lines is given up.
-std::optional<std::size_t> FindBar::MatchNumber(Range selection) const
-{
-    const auto [from, to] = selection;
-    if (from >= to || !live_ || !tally_.done || tally_.failed)
-        return std::nullopt;
-    // The matches on the selection's lines, up to the one at the selection.
-    const std::size_t linesFrom = LineStart(from);
-    const std::string_view lines = target_->BytesIn(linesFrom, LineEnd(to - 1));
-    if (liveRegular_ && lines.size() > kNumberedLineBytes)
-        return std::nullopt;
-    try {
-        const std::vector<TextRange> matches = live_->Matches(lines, std::numeric_limits<std::size_t>::max());
-        const auto at = std::ranges::find(matches, TextRange{from - linesFrom, to - linesFrom});
-        if (at == matches.end())
-            return std::nullopt;
-        // Those before it on its lines, in the pieces counted before its
-        // lines, and from the start of its lines' piece to them.
-        std::size_t before = static_cast<std::size_t>(at - matches.begin());
-        const auto piece = std::upper_bound(tally_.pieces.begin(), tally_.pieces.end(), linesFrom,
-                                            [](std::size_t offset, const auto& p) { return offset < p.first; });
-        std::size_t pieceStart = 0;
-        if (piece != tally_.pieces.begin()) {
-            pieceStart = std::prev(piece)->first;
-            before += std::prev(piece)->second;
-        }
-        return before + CountIn(pieceStart, linesFrom) + 1;
-    } catch (const SearchError&) {
-        return std::nullopt;
-    }
-}
-
-// The selection moves with every keystroke and click: the label follows once
-// the event that moved it is done.
-void FindBar::QueueCountUpdate()
-{
-    if (countQueued_)
-        return;
-    countQueued_ = true;
-    QMetaObject::invokeMethod(
-        this, [this] { RunReported(report_, [&] { UpdateCount(); }); }, Qt::QueuedConnection);
-}
-
-// The figures shown stay until new ones are known.
-void FindBar::UpdateCount()
-{
-    countQueued_ = false;
-    if (!following_ || !live_) {
-        countLabel_->clear();
-        return;
-    }
-    if (!tally_.done)
-        return;
-    const std::size_t total = tally_.pieces.empty() ? 0 : tally_.pieces.back().second;
-    if (tally_.failed) {
-        countLabel_->clear();
-    } else if (total == 0) {
-        countLabel_->setText(tr("No matches"));
-    } else if (const std::optional<std::size_t> number = MatchNumber(target_->Selection())) {
-        countLabel_->setText(tr("%1 of %2").arg(*number).arg(total));
-    } else {
-        countLabel_->setText(total == 1 ? tr("1 match") : tr("%1 matches").arg(total));
-    }
-    SetNoMatch(!tally_.failed && total == 0);
 }
 
 void FindBar::SetNoMatch(bool noMatch)
@@ -747,3 +250,4 @@ void FindBar::SetNoMatch(bool noMatch)
 }
 
 }  // namespace orvinel
+

@@ -1,7 +1,9 @@
 #pragma once
 
-#include "util/TextSearch.h"
+#include "FindTarget.h"
 #include "util/ErrorReport.h"
+#include "util/MatchCounter.h"
+#include "util/TextSearch.h"
 
 #include <QWidget>
 
@@ -35,10 +37,14 @@ namespace orvinel {
 // the whole text holds ("3 of 17" when the selection is one of them); the
 // field turns light red when there is none. Marking searches the lines on
 // screen and a screen's worth above and below, again when the view leaves
-// them or the text changes. Counting goes through the text in pieces of a
-// quarter megabyte, a few milliseconds of work at a time between the window's
-// other events; after an edit it starts again once the typing has paused. A
-// message goes when the target's text next changes, other than by the bar.
+// them or the text changes. Counting (a MatchCounter) goes through the text
+// in pieces of a quarter megabyte, a few milliseconds of work at a time
+// between the window's other events; after an edit it starts again once the
+// typing has paused. A message goes when the target's text next changes,
+// other than by the bar.
+//
+// The bar's work is in two files: FindBar.cpp makes its widgets, opens and
+// closes it; FindBarSearches.cpp runs its searches, marks and counts.
 class FindBar : public QWidget {
     Q_OBJECT
 public:
@@ -48,12 +54,11 @@ public:
     // the target's selection when that is a part of one line, or with no
     // selection the word the caret is in or at the end of. The replace field
     // and its buttons are shown for replacing only.
-    void OpenForFind(SearchTarget* target);
-    void OpenForReplace(SearchTarget* target);
+    void OpenForFind(FindTarget* target);
+    void OpenForReplace(FindTarget* target);
     // What the bar searches from now on; nullptr for nothing. The marks move
     // there from the target before.
-    void SetTarget(SearchTarget* target);
-    bool IsReplacing() const;
+    void SetTarget(FindTarget* target);
 
     // Selects the next or previous match, going on from the other end of the
     // text when needed.
@@ -75,7 +80,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void Open(SearchTarget* target, bool replacing);
+    void Open(FindTarget* target, bool replacing);
     void Find(bool forward);
     template <class Fn>
     void Run(Fn&& command);
@@ -87,34 +92,24 @@ private:
 
     // Marking and counting the matches of what the find field holds.
     using Range = std::pair<std::size_t, std::size_t>;
-    // The cumulative count at the end of each piece counted so far.
-    struct Tally {
-        std::vector<std::pair<std::size_t, std::size_t>> pieces;  // (end, matches up to there)
-        bool done = false;
-        bool failed = false;  // a regular expression that matches empty text
-    };
     void Follow();
     void Unfollow();
     void OnPatternChanged();
-    void OnTargetChanged(SearchTarget::Change change);
+    void OnTargetTextChanged();
+    void OnTargetShownChanged();
     void Rebuild();
     template <class Fn>
     void ChangeTarget(Fn&& change);
     void RefreshMarks(bool force);
     std::vector<Range> MatchesIn(Range window) const;
-    void RestartTally(bool now);
+    void RestartCount(bool now);
     void CountSlice();
-    std::size_t CountIn(std::size_t from, std::size_t to) const;
-    std::size_t PieceEnd(std::size_t from) const;
-    std::size_t LineStart(std::size_t at) const;
-    std::size_t LineEnd(std::size_t at) const;
-    std::optional<std::size_t> MatchNumber(Range selection) const;
     void QueueCountUpdate();
     void UpdateCount();
     void SetNoMatch(bool noMatch);
 
     ErrorReport& report_;
-    SearchTarget* target_ = nullptr;
+    FindTarget* target_ = nullptr;
 
     QLabel* findLabel_;
     QLineEdit* findField_;
@@ -135,14 +130,13 @@ private:
     // counting are never waited for.
     std::unique_ptr<SearchPatience> patience_;
     std::unique_ptr<TextSearch> live_;  // none for an empty or unusable pattern
-    bool liveRegular_ = false;
+    std::unique_ptr<MatchCounter> counter_;  // of live_ in the target
     bool following_ = false;  // the target reports its changes to the bar
     bool ownChange_ = false;  // the bar is changing the target's text
     bool countQueued_ = false;
     bool noMatch_ = false;
     std::optional<Range> marked_;  // the part whose matches are marked
-    Tally tally_;
-    QTimer* tallyTimer_;
+    QTimer* countTimer_;
 };
 
 }  // namespace orvinel

@@ -1,18 +1,18 @@
 #pragma once
 
-#include "util/TextSearch.h"
+#include "FindTarget.h"
+#include "TextMarks.h"
+#include "util/TextHistory.h"
 #include "util/TextView.h"
 
 #include <QFont>
 #include <QKeySequence>
 #include <QList>
-#include <QObject>
 #include <QPointer>
 
-#include <algorithm>
-#include <cstdint>
-#include <deque>
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QAbstractScrollArea;
@@ -20,80 +20,6 @@ class QAbstractScrollArea;
 namespace orvinel {
 
 class ScintillaEditor;
-
-// What Undo and Redo of a view go through: the view's own steps, each the
-// bytes one change took out, kept within a byte budget.
-//
-// A step is one or more swaps. A swap knows where a change was made, how
-// many bytes it put into the text there, and the bytes it took out. Doing
-// the swap puts those bytes back and keeps the ones it takes out instead:
-// the same swap undoes the change and, done again, redoes it. A step so
-// holds one side of its change only, the side that is not in the text.
-//
-// The budget counts the bytes of every step; past it, the oldest steps go
-// first. The step next to the current place on either side always stays, so
-// the change just made (a Generate over hand-written code, say) can always
-// be taken back, whatever its size.
-class TextHistory {
-public:
-    struct Swap {
-        std::size_t position = 0;
-        std::size_t length = 0;  // the bytes the change put in, at position
-        std::string text;        // the bytes it took out
-    };
-    struct Step {
-        std::vector<Swap> swaps;
-        // A keystroke's insert or delete, which the next one next to it
-        // joins, so that Undo takes back typed words rather than letters.
-        bool typing = false;
-    };
-
-    bool CanUndo() const { return done_ > 0; }
-    bool CanRedo() const { return done_ < steps_.size(); }
-    // The bytes the steps hold, with what each step and swap costs besides.
-    std::size_t Bytes() const { return bytes_; }
-    std::size_t Steps() const { return steps_.size(); }
-    // Adds a step after the current place, dropping the steps that could be
-    // redone; a typing step next to the typing step before it joins that one.
-    void Record(Step step);
-    // Hands the step to take back (or do again) to swap, which does it and
-    // leaves the step holding the other side; false when there is none.
-    template <class Fn>
-    bool Undo(Fn&& swap)
-    {
-        if (!CanUndo())
-            return false;
-        Change(steps_[--done_], swap);
-        return true;
-    }
-    template <class Fn>
-    bool Redo(Fn&& swap)
-    {
-        if (!CanRedo())
-            return false;
-        Change(steps_[done_++], swap);
-        return true;
-    }
-    // Drops the oldest steps, then the farthest redoable ones, while more
-    // than budget bytes are held; never the steps next to the current place.
-    void Trim(std::size_t budget);
-    void Clear();
-
-private:
-    static std::size_t BytesOf(const Step& step);
-    bool Join(const Step& step);
-    template <class Fn>
-    void Change(Step& step, Fn& swap)
-    {
-        bytes_ -= BytesOf(step);
-        swap(step);
-        bytes_ += BytesOf(step);
-    }
-
-    std::deque<Step> steps_;
-    std::size_t done_ = 0;  // steps_[0, done_) are in the text
-    std::size_t bytes_ = 0;
-};
 
 // A text view of the window: the line rules of TextView over a QScintilla
 // editor that holds the bytes as they are (code page 0), with Enter and
@@ -106,6 +32,17 @@ private:
 // is reported as one change once the event that caused it has been handled,
 // or, for an edit made from outside the editor's events, once control is back
 // in the event loop.
+//
+// How the view reports: by its Qt signals, and only by them. changed() comes
+// once for every change of the text when it is complete (a program change at
+// its end, the user's edits, an Undo or Redo, a Replace all), and with it
+// what can be undone or redone may have changed; shownChanged() when it was
+// scrolled, resized or zoomed or its selection moved; caretMoved() and
+// caretLineChanged() when the caret moved; focusReceived() when it got the
+// keys. The window, its find bar, its map and the copies of unsaved code
+// listen to these. The line rules' own hook, TextView::SetOnChange, is how
+// the logic that knows a view only as a TextView hears of the same changes
+// (the activity log's file).
 //
 // The undo history is the view's own (TextHistory), not the editor's. The
 // editor's history has no limit and can only be emptied as a whole: with a
@@ -121,7 +58,16 @@ private:
 // and done again as one replacement each, with the editor's reports off.
 // The history keeps within a byte budget, dropping its oldest steps first,
 // and always keeps the step just made.
-class ScintillaTextView final : public QObject, public TextView, public SearchTarget {
+//
+// The marks on the text (the map's line, the find bar's matches) are kept by
+// a TextMarks on the view's editor (Marks()).
+//
+// The view's work is in four files by its jobs: this one's .cpp (the store,
+// the caret and what is shown), ScintillaTextViewEdits.cpp (recording the
+// user's edits), ScintillaTextViewHistory.cpp (program changes and the swaps
+// of Undo and Redo) and ScintillaTextViewPresentation.cpp (lexer, margins,
+// long lines, the caret's blink); ScintillaEditor.cpp has the editor widget.
+class ScintillaTextView final : public FindTarget, public TextView {
     Q_OBJECT
 public:
     // How the view looks. Every view keeps its text editable.
@@ -169,11 +115,9 @@ public:
     // Puts the caret on the line (selecting it when select is set) and
     // scrolls it into view.
     void GoToLine(int line, bool select);
-    // Marks the text of the line (none for a line out of range) with a
-    // light box under it that typing does not replace; the mark before goes.
-    void MarkLine(int line);
-    // The marked text in byte offsets, from and to; {0, 0} for none.
-    std::pair<std::size_t, std::size_t> MarkedSpan() const;
+    // The marks on the text.
+    TextMarks& Marks() { return marks_; }
+
     // What find and replace work on, in byte offsets; a replacement is one
     // edit by the user and one undoable step.
     std::string_view Bytes() const override { return StoredText(); }
@@ -184,22 +128,20 @@ public:
 
     // What a find bar shows of its matches. The bytes come from the editor's
     // buffer as they lie, moving its gap only when it falls inside them, so
-    // a keystroke after them does not move megabytes. Matches are marked by
-    // an indicator of their own, boxes under the text; a change is reported
-    // after each change the window hears of (historyChanged), and after the
-    // view scrolled, was resized or zoomed, or its selection moved.
+    // a keystroke after them does not move megabytes. The matches are marked
+    // by Marks().
     std::string_view BytesIn(std::size_t from, std::size_t to) const override;
     std::pair<std::size_t, std::size_t> ShownRange(int screens) const override;
-    void MarkMatches(const std::vector<std::pair<std::size_t, std::size_t>>& matches) override;
-    void SetOnSearchChange(std::function<void(Change)> changed) override;
+    void MarkMatches(const std::vector<std::pair<std::size_t, std::size_t>>& matches) override
+    {
+        marks_.MarkMatches(matches);
+    }
 
 signals:
     void caretLineChanged(int line);
     // The caret moved: its line and its character in the line, from 0.
     void caretMoved(int line, int index);
     void focusReceived();
-    // The text changed, so what can be undone or redone may have changed.
-    void historyChanged();
 
 protected:
     std::string_view StoredText() const override;
@@ -215,28 +157,32 @@ protected:
 
 private:
     friend class ScintillaEditor;
+    // Recording the user's edits (ScintillaTextViewEdits.cpp).
     void OnModified(int position, int modificationType, int length);
     void RecordUserEdit(std::size_t position, std::string removed, std::size_t inserted);
     void CommitUserStep();
     void TrimHistory();
-    void RecordProgramChange();
     void OnUserEventDone();
     void ReportUserChange();
-    void OnEditorDestroyed();
     template <class Fn>
     void ChangeByUser(Fn&& change);
+    // Program changes and the history's swaps (ScintillaTextViewHistory.cpp).
+    void RecordProgramChange();
     void UndoOrRedo(bool undo);
     void SwapStep(TextHistory::Step& step, bool backwards);
+    // Presentation (ScintillaTextViewPresentation.cpp).
     void UpdateLineNumberMargin();
     void StyleFarEnds(int position);
     void UpdateCaretBlink();
+
     void UseNewDocument(int options);
+    void OnEditorDestroyed();
     bool eventFilter(QObject* watched, QEvent* event) override;
-    int MatchIndicator();
     void PlaceAwayFromEdges(long line);
 
     QPointer<ScintillaEditor> editor_;
     UndoPolicy undo_;
+    TextMarks marks_;
     TextHistory history_;
     std::size_t historyBudget_ = kDefaultHistoryBudget;
     // The user's edits since the last event of theirs was handled.
@@ -256,11 +202,6 @@ private:
     bool editable_ = true;
     bool changePending_ = false;
     int lastCaretLine_ = 0;
-
-    // Marking matches for a find bar.
-    std::function<void(Change)> onSearchChange_;
-    bool searchWatched_ = false;
-    int matchIndicator_ = -1;
 };
 
 }  // namespace orvinel

@@ -85,11 +85,11 @@ void LocatorMapDock::Create()
         // The keys go to the locator's lines in the vertex view.
         vertexView_.Widget()->setFocus(Qt::OtherFocusReason);
         vertexView_.GoToLine(coordinateLine, false);
-        vertexView_.MarkLine(coordinateLine);
+        vertexView_.Marks().MarkLine(coordinateLine);
         const int assignment = FirstAssignmentLine(codeView_, vertex);
         if (assignment >= 0)
             codeView_.GoToLine(assignment, false);
-        codeView_.MarkLine(assignment);
+        codeView_.Marks().MarkLine(assignment);
     });
 }
 

@@ -122,8 +122,6 @@ MainWindow::~MainWindow()
 {
     // The log view's change handler refers to the workspace, which goes first.
     logView_.SetOnChange({});
-    vertexView_.SetOnChange({});
-    codeView_.SetOnChange({});
     // The find bar, a child widget, outlives the views it marks.
     findBar_->SetTarget(nullptr);
 }
@@ -425,7 +423,7 @@ void MainWindow::connectViews()
             if (view == &currentView())
                 updateStatusPanel();
         });
-        connect(view, &ScintillaTextView::historyChanged, this, [this, view] {
+        connect(view, &ScintillaTextView::changed, this, [this, view] {
             if (view == &currentView())
                 updateUndoActions();
         });
@@ -433,7 +431,7 @@ void MainWindow::connectViews()
     updateUndoActions();
     map_ = new LocatorMapDock(*this, *ws_, vertexView_, codeView_, *environment_.imageDialog);
     connect(map_, &LocatorMapDock::locatorActivated, this, [this] { showPage(kFilesPage); });
-    vertexView_.SetOnChange([this] {
+    connect(&vertexView_, &ScintillaTextView::changed, this, [this] {
         map_->VerticesChanged();
         updateCodeNotice();
     });

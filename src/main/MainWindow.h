@@ -4,6 +4,7 @@
 #include "app/RecoveryKeeper.h"
 #include "app/Workspace.h"
 #include "editor/DocumentViews.h"
+#include "walk/WalkCode.h"
 
 #include <QFont>
 #include <QList>
@@ -133,7 +134,7 @@ private:
 
     Environment environment_;
     // The documents outlive the workspace that refers to them.
-    DocumentViews views_;
+    DocumentViews views_{&CodeCapacityFor};
     ScintillaTextView& logView_ = views_.log;
     ScintillaTextView& vertexView_ = views_.vertex;
     ScintillaTextView& codeView_ = views_.code;

@@ -8,8 +8,8 @@
 #include "WindowPlacement.h"
 #include "app/Commands.h"
 #include "app/SuspectLocators.h"
-#include "editor/BusyPointer.h"
 #include "editor/FindBar.h"
+#include "ui/BusyPointer.h"
 #include "util/Files.h"
 #include "util/Paths.h"
 
@@ -273,7 +273,7 @@ void MainWindow::startRecovery(const std::string& program)
 {
     recovery_ = std::make_unique<RecoveryKeeper>(*ws_, RecoveryStem(program), &QDateTime::currentDateTime,
                                                  environment_.recoveryTiming);
-    codeView_.SetOnChange([this] {
+    connect(&codeView_, &ScintillaTextView::changed, this, [this] {
         recovery_->CodeChanged();
         updateStatusPanel();
     });

@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 #include "Version.h"
+#include "ui/PlainAccessibleEditors.h"
 #include "util/Files.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@ int main(int, char** argv)
     QApplication app(argumentCount, argv);
     QApplication::setApplicationName("orvinel");
     QApplication::setApplicationVersion(orvinel::kFileVersion);
+    orvinel::UsePlainAccessibleEditors();
     // Menus, tooltips and dialogs in the window's font.
     QApplication::setFont(orvinel::WindowFont());
 

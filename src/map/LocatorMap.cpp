@@ -1,10 +1,12 @@
 #include "LocatorMap.h"
 
+#include "util/BackgroundTask.h"
+
 #include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cstdint>
-#include <future>
+#include <exception>
 #include <limits>
 #include <stdexcept>
 #include <thread>
@@ -160,19 +162,19 @@ LocatorMap BuildLocatorMap(std::string_view text, std::size_t pieceBytes, int wo
             pieces[i] = ScanPiece(text.substr(starts[i], end - starts[i]));
         }
     };
-    std::vector<std::future<void>> helpers;
+    std::vector<BackgroundTask<void>> helpers;
     const std::size_t helperCount = std::min<std::size_t>(std::max(workers, 1), starts.size()) - 1;
     for (std::size_t k = 0; k < helperCount; ++k)
-        helpers.push_back(std::async(std::launch::async, work));
+        helpers.emplace_back(work);
     std::exception_ptr failure;
     try {
         work();
     } catch (...) {
         failure = std::current_exception();
     }
-    for (std::future<void>& helper : helpers) {
+    for (BackgroundTask<void>& helper : helpers) {
         try {
-            helper.get();
+            helper.Get();
         } catch (...) {
             if (!failure)
                 failure = std::current_exception();

@@ -1,6 +1,6 @@
 #include "LocatorMapWindow.h"
 
-#include "editor/BusyPointer.h"
+#include "ui/BusyPointer.h"
 #include "MapCanvas.h"
 #include "util/Error.h"
 #include "util/Files.h"

@@ -1,6 +1,6 @@
 #include "MapCanvas.h"
 
-#include "editor/BusyPointer.h"
+#include "ui/BusyPointer.h"
 #include "MapPainter.h"
 
 #include <QApplication>

@@ -15,8 +15,9 @@
 
 namespace orvinel {
 
-// What a find bar searches: a text of single-byte characters with a selection.
-// Offsets are byte offsets into Bytes().
+// What a find bar searches and a match counter counts: a text of single-byte
+// characters with a selection. Offsets are byte offsets into Bytes(). (The
+// view a find bar also marks and follows is an editor's FindTarget.)
 class SearchTarget {
 public:
     virtual ~SearchTarget() = default;
@@ -31,14 +32,6 @@ public:
     // Replaces the whole text as one undoable step and one change.
     virtual void ReplaceAll(std::string text) = 0;
 
-    // What a find bar shows besides the selection: every match on screen
-    // marked, and how many there are kept current. The defaults suit a
-    // target without a view: all of it counts as shown, nothing is marked,
-    // no change is reported.
-    enum class Change {
-        Text,   // an edit, an undo, a load: offsets from before mean nothing now
-        Shown,  // scrolled, resized or the selection moved; the text is the same
-    };
     // The bytes [from, min(to, length)), from <= length; valid until the text
     // next changes. A view hands them out without making all of its text one
     // piece, which Bytes() may do.
@@ -47,13 +40,6 @@ public:
         const std::string_view all = Bytes();
         return from < to && from < all.size() ? all.substr(from, to - from) : std::string_view();
     }
-    // Whole lines, breaks included: those on screen with about `screens`
-    // screens' worth of lines before and after them.
-    virtual std::pair<std::size_t, std::size_t> ShownRange(int /*screens*/) const { return {0, Bytes().size()}; }
-    // Shows exactly these ranges as matches; they are sorted and do not overlap.
-    virtual void MarkMatches(const std::vector<std::pair<std::size_t, std::size_t>>& /*matches*/) {}
-    // Calls changed after each change; an empty function stops the calls.
-    virtual void SetOnSearchChange(std::function<void(Change)> /*changed*/) {}
 };
 
 // Input that cannot be searched for or replaced by: an empty or invalid
@@ -185,6 +171,8 @@ public:
     // How many matches ReplaceAll would replace in text. Raises SearchError
     // when the pattern matches empty text anywhere in it.
     std::size_t Count(std::string_view text) const;
+
+    bool IsRegularExpression() const { return options_.regularExpression; }
 
     // Each of these raises SearchAbandoned for a regular expression that runs
     // past its time limit (ReplaceAll's own, the others timeLimit).

@@ -34,15 +34,21 @@ protected:
         code.SetOnChange([k = keeper.get()] { k->CodeChanged(); });
         return keeper;
     }
-    // Waits until the keeper has written what waited.
-    static bool Written(const RecoveryKeeper& keeper)
-    {
-        return QTest::qWaitFor([&] { return !keeper.ChangeWaiting() && !keeper.WriteRunning(); }, 5000);
-    }
     static std::optional<RecoveryCopy> CopyIn(const std::string& file)
     {
         auto bytes = ReadFileBytes(file);
         return bytes ? ParseRecoveryCopy(std::move(*bytes)) : std::nullopt;
+    }
+    // Waits until the copy numbered number holds the code view's text, whole.
+    bool Written(int number) const
+    {
+        const std::string file = stem + "-" + std::to_string(number);
+        return QTest::qWaitFor(
+            [&] {
+                const auto copy = CopyIn(file);
+                return copy && copy->state == RecoveryCopy::State::Whole && copy->code == code.Text();
+            },
+            5000);
     }
     // A copy left by a window that ended, written at the given time.
     std::string LeftCopy(int number, const std::string& text, QDateTime written)
@@ -63,10 +69,9 @@ TEST_F(RecoveryKeeperTest, AChangeIsCopiedWhenTheUserPausesWithWhatIsRecorded)
     ws.loadedDump = Workspace::LoadedDump{"/ships/ship.atg", 0};
     ws.codeDocument.ProposeName("ship.c");
     code.Add("int a;");
-    EXPECT_TRUE(keeper->ChangeWaiting());
-    EXPECT_EQ(keeper->OwnCopyName(), "") << "nothing is written on the typing path";
-    ASSERT_TRUE(Written(*keeper));
-    EXPECT_EQ(keeper->OwnCopyName(), stem + "-1");
+    EXPECT_FALSE(PathExists(stem + "-1")) << "nothing is written on the typing path";
+    EXPECT_FALSE(PathExists(stem + "-1.lock")) << "no copy is claimed on the typing path";
+    ASSERT_TRUE(Written(1));
     const auto copy = CopyIn(stem + "-1");
     ASSERT_TRUE(copy.has_value());
     EXPECT_EQ(copy->code, "int a;\r\n");
@@ -93,7 +98,7 @@ TEST_F(RecoveryKeeperTest, SaveRemovesTheCopyAndExitWritesOnlyAChangeStillWaitin
 {
     auto keeper = Keeper();
     code.Add("first");
-    ASSERT_TRUE(Written(*keeper));
+    ASSERT_TRUE(Written(1));
     saveDialog.answers = {dir.File("walk.c")};
     ws.configPath = dir.File("orvinel.ini");
     SaveCode(ws);
@@ -117,12 +122,11 @@ TEST_F(RecoveryKeeperTest, OnlyCopiesOfEndedWindowsAreOfferedNewestFirstAndNever
     test::WriteFile(stem + "-1.tmp", "not a copy's name");
     auto live = Keeper();
     code.Add("live");
-    ASSERT_TRUE(Written(*live));  // number 1: the first free one
+    ASSERT_TRUE(Written(1));  // the first free number
     auto ended = std::make_unique<RecoveryKeeper>(ws, stem, [] { return kNow; }, RecoveryTiming{30ms, 300ms});
     code.SetOnChange([&] { ended->CodeChanged(); });
     code.Add("ended");
-    ASSERT_TRUE(Written(*ended));
-    EXPECT_EQ(ended->OwnCopyName(), stem + "-2");
+    ASSERT_TRUE(Written(2));
     ended.reset();  // its window ends; the copy stays
 
     RecoveryKeeper next(ws, stem, [] { return kNow; }, {30ms, 300ms});
@@ -137,8 +141,7 @@ TEST_F(RecoveryKeeperTest, OnlyCopiesOfEndedWindowsAreOfferedNewestFirstAndNever
     // The offered copies keep their bytes while the new run writes its own.
     const std::string offeredBytes = test::ReadFile(stem + "-2");
     code.Add("new work");
-    ASSERT_TRUE(Written(next));
-    EXPECT_EQ(next.OwnCopyName(), stem + "-3");
+    ASSERT_TRUE(Written(3));
     EXPECT_EQ(test::ReadFile(stem + "-2"), offeredBytes);
 
     next.DiscardOffer();
@@ -189,9 +192,9 @@ TEST_F(RecoveryKeeperTest, RestoreAndDiscardAreLoggedAndTheRestoredCopyGoesOnceK
     EXPECT_EQ(ws.codeDocument.ProposedName(), "whole.c");
     EXPECT_EQ(LogLines(), Strings({std::string(test::kStamp) + " Restored unsaved code", "    whole.c"}));
     EXPECT_TRUE(PathExists(whole)) << "removed before a copy of the view holds its code";
-    ASSERT_TRUE(Written(*keeper));
-    EXPECT_FALSE(PathExists(whole));
-    EXPECT_EQ(CopyIn(keeper->OwnCopyName())->code, "whole");
+    ASSERT_TRUE(Written(4));  // 1 to 3 are the copies offered
+    EXPECT_EQ(CopyIn(stem + "-4")->code, "whole");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !PathExists(whole); }, 5000)) << "removed once kept again";
 
     log.Clear();
     RestoreUnsavedCode(ws, *keeper);
@@ -230,16 +233,16 @@ TEST_F(RecoveryKeeperTest, AFailedWriteIsToldAndTriedAgainAtExit)
 {
     auto keeper = Keeper();
     code.Add("written");
-    ASSERT_TRUE(Written(*keeper));
+    ASSERT_TRUE(Written(1));
     code.Add("kept at last");
     {
         test::FileSizeLimit limit(10);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !log.Text().empty(); }, 5000));
     }
     EXPECT_EQ(LogLines(), Strings({"       Warning: unsaved code cannot be kept beside the program: File too large"}));
-    EXPECT_TRUE(keeper->ChangeWaiting());
+    EXPECT_EQ(CopyIn(stem + "-1")->code, "written\r\n") << "the failed write left the copy before it whole";
     keeper->Flush();
-    EXPECT_EQ(CopyIn(keeper->OwnCopyName())->code, "written\r\nkept at last\r\n");
+    EXPECT_EQ(CopyIn(stem + "-1")->code, "written\r\nkept at last\r\n") << "the change waited for the exit";
     EXPECT_EQ(LogLines().size(), 1u);
 }
 

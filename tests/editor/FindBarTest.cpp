@@ -1,4 +1,5 @@
 #include "editor/FindBar.h"
+#include "editor/FindTarget.h"
 
 #include "TestSupport.h"
 
@@ -9,6 +10,7 @@
 #include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -28,7 +30,7 @@ namespace {
 
 // A text in memory that counts the edits made to it and, as a view does,
 // reports its changes and keeps the marks it is given.
-class FakeTarget : public SearchTarget {
+class FakeTarget : public FindTarget {
 public:
     explicit FakeTarget(std::string text) : text(std::move(text)) {}
 
@@ -40,7 +42,7 @@ public:
         text.replace(selection.first, selection.second - selection.first, replacement);
         selection.first = selection.second = selection.first + replacement.size();
         ++selectionReplaced;
-        Report(Change::Text);
+        emit changed();
     }
     void ReplaceAll(std::string whole) override
     {
@@ -50,7 +52,7 @@ public:
         text = std::move(whole);
         selection = {0, 0};
         ++allReplaced;
-        Report(Change::Text);
+        emit changed();
     }
     std::pair<std::size_t, std::size_t> ShownRange(int screens) const override
     {
@@ -63,18 +65,20 @@ public:
         marks = matches;
         ++markings;
     }
-    void SetOnSearchChange(std::function<void(Change)> changed) override { onChange = std::move(changed); }
 
     // An edit by the user.
     void Edit(std::string whole)
     {
         text = std::move(whole);
-        Report(Change::Text);
+        emit changed();
     }
-    void Report(Change change)
+    // Scrolled, or the selection moved.
+    void ShowMoved() { emit shownChanged(); }
+    // How many of its two reports a bar hears: 2 while one follows it.
+    int Followers() const
     {
-        if (onChange)
-            onChange(change);
+        return int{isSignalConnected(QMetaMethod::fromSignal(&FindTarget::changed))}
+               + int{isSignalConnected(QMetaMethod::fromSignal(&FindTarget::shownChanged))};
     }
 
     std::string text;
@@ -89,7 +93,6 @@ public:
     std::size_t margin = 0;
     std::vector<std::pair<std::size_t, std::size_t>> marks;
     int markings = 0;
-    std::function<void(Change)> onChange;
 };
 
 using Ranges = std::vector<std::pair<std::size_t, std::size_t>>;
@@ -139,12 +142,12 @@ TEST_F(FindBarTest, EveryPartIsNamedAndTheReplaceRowShowsForReplacingOnly)
 
     bar.OpenForFind(&target);
     EXPECT_TRUE(bar.isVisible());
-    EXPECT_FALSE(bar.IsReplacing());
+    EXPECT_FALSE(Get<QLabel>("replaceLabel")->isVisible());
     EXPECT_FALSE(ReplaceField()->isVisible());
     EXPECT_FALSE(Get<QPushButton>("replaceAllButton")->isVisible());
 
     bar.OpenForReplace(&target);
-    EXPECT_TRUE(bar.IsReplacing());
+    EXPECT_TRUE(Get<QLabel>("replaceLabel")->isVisible());
     EXPECT_TRUE(ReplaceField()->isVisible());
     EXPECT_TRUE(Get<QPushButton>("replaceAllButton")->isVisible());
 }
@@ -392,7 +395,7 @@ TEST_F(FindBarTest, TheCountNumbersTheSelectedMatch)
 
     // A selection that is no match, made in the view, counts all of them.
     target.selection = {1, 8};
-    target.Report(SearchTarget::Change::Shown);
+    target.ShowMoved();
     QApplication::processEvents();
     EXPECT_EQ(Count(), "3 matches");
 
@@ -404,7 +407,7 @@ TEST_F(FindBarTest, TheCountNumbersTheSelectedMatch)
         {{1, 3}, "1 match"}, {{0, 2}, "1 of 1"}, {{0, 0}, "1 match"}};
     for (const auto& [selection, expected] : selections) {
         runs.selection = selection;
-        runs.Report(SearchTarget::Change::Shown);
+        runs.ShowMoved();
         QApplication::processEvents();
         EXPECT_EQ(Count(), expected) << selection.first << "-" << selection.second;
     }
@@ -431,11 +434,11 @@ TEST_F(FindBarTest, MarksFollowThePartOnScreen)
 
     const int markings = lines.markings;
     lines.shown = {lineStart(95), lineStart(105)};
-    lines.Report(SearchTarget::Change::Shown);
+    lines.ShowMoved();
     EXPECT_EQ(lines.markings, markings);
 
     lines.shown = {lineStart(150), lineStart(160)};
-    lines.Report(SearchTarget::Change::Shown);
+    lines.ShowMoved();
     ASSERT_EQ(lines.marks.size(), 30u);
     EXPECT_EQ(lines.marks.front(), std::pair(lineStart(140), lineStart(140) + 8));
     EXPECT_EQ(lines.marks.back(), std::pair(lineStart(169), lineStart(169) + 8));
@@ -549,17 +552,17 @@ TEST_F(FindBarTest, MarksMoveWithTheTargetAndGoWhenTheBarCloses)
     bar.OpenForFind(&target);
     FindField()->setText("Gunboatx");
     EXPECT_EQ(target.marks.size(), 3u);
-    EXPECT_TRUE(target.onChange);
+    EXPECT_EQ(target.Followers(), 2);
 
     bar.SetTarget(&other);
     EXPECT_TRUE(target.marks.empty());
-    EXPECT_FALSE(target.onChange);
+    EXPECT_EQ(target.Followers(), 0);
     EXPECT_EQ(other.marks, (Ranges{{4, 12}}));
     EXPECT_EQ(Count(), "1 match");
 
     bar.Close();
     EXPECT_TRUE(other.marks.empty());
-    EXPECT_FALSE(other.onChange);
+    EXPECT_EQ(other.Followers(), 0);
     EXPECT_EQ(Count(), "");
 
     // Closed, a search marks nothing.
@@ -579,10 +582,10 @@ TEST_F(FindBarTest, ATargetOutlivesItsBar)
     {
         FindBar shortLived(report);
         shortLived.OpenForFind(&longLived);
-        ASSERT_TRUE(longLived.onChange);
+        ASSERT_EQ(longLived.Followers(), 2);
     }
     longLived.Edit("changed");
-    longLived.Report(SearchTarget::Change::Shown);
+    longLived.ShowMoved();
     QApplication::processEvents();
     EXPECT_TRUE(report.messages.empty());
 }
@@ -618,7 +621,7 @@ TEST_F(FindBarTest, ALargeTextIsCountedInPiecesWithNoMatchLostBetweenThem)
 
     for (const std::size_t k : {std::size_t{0}, starts.size() / 2, starts.size() - 1}) {
         large.selection = {starts[k], starts[k] + 8};
-        large.Report(SearchTarget::Change::Shown);
+        large.ShowMoved();
         QApplication::processEvents();
         EXPECT_EQ(Count(), std::to_string(k + 1) + " of " + std::to_string(starts.size()));
     }

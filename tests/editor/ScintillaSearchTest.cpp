@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -121,6 +122,22 @@ TEST_F(ScintillaSearchTest, MarksAreTheRangesGivenAndNoOthers)
     }
 }
 
+// The line mark covers the line's text, its break left out; the next one
+// takes its place, and a line out of range leaves none. The matches' marks
+// are marks of their own.
+TEST_F(ScintillaSearchTest, TheLineMarkIsTheLinesTextAlone)
+{
+    view.Marks().MarkLine(500);
+    EXPECT_EQ(Marks(), (Ranges{{LineStart(500), LineStart(501) - 2}}));
+    view.Marks().MarkLine(3);
+    EXPECT_EQ(Marks(), (Ranges{{LineStart(3), LineStart(4) - 2}}));
+    view.Marks().MarkMatches({{LineStart(700), LineStart(700) + 4}});
+    view.Marks().MarkMatches({});
+    EXPECT_EQ(Marks(), (Ranges{{LineStart(3), LineStart(4) - 2}}));
+    view.Marks().MarkLine(5000);
+    EXPECT_EQ(Marks(), Ranges{});
+}
+
 // The bytes handed out are the text's, also across the place the editor
 // last inserted at (where its buffer has its gap) and past the text's end.
 TEST_F(ScintillaSearchTest, BytesInAreTheTextsAlsoAcrossTheLastEdit)
@@ -143,10 +160,10 @@ TEST_F(ScintillaSearchTest, BytesInAreTheTextsAlsoAcrossTheLastEdit)
 
 // Edits and undos are reported as changes of the text; scrolling, a new size
 // and a moved selection as changes of what is shown; nothing once the
-// handler is taken away.
+// listener is gone.
 TEST_F(ScintillaSearchTest, ChangesAreReportedAsTheyHappen)
 {
-    using Change = SearchTarget::Change;
+    enum class Change { Text, Shown };
     std::vector<Change> changes;
     const auto seen = [&](Change change) {
         QApplication::processEvents();
@@ -155,7 +172,10 @@ TEST_F(ScintillaSearchTest, ChangesAreReportedAsTheyHappen)
         changes.clear();
         return found;
     };
-    view.SetOnSearchChange([&](Change change) { changes.push_back(change); });
+    auto listener = std::make_unique<QObject>();
+    QObject::connect(&view, &ScintillaTextView::changed, listener.get(), [&] { changes.push_back(Change::Text); });
+    QObject::connect(&view, &ScintillaTextView::shownChanged, listener.get(),
+                     [&] { changes.push_back(Change::Shown); });
     Widget().setFocus();
 
     QTest::keyClick(&Widget(), Qt::Key_X);
@@ -176,7 +196,7 @@ TEST_F(ScintillaSearchTest, ChangesAreReportedAsTheyHappen)
     view.Select(5, 6);
     EXPECT_TRUE(seen(Change::Shown));
 
-    view.SetOnSearchChange({});
+    listener.reset();
     QTest::keyClick(&Widget(), Qt::Key_X);
     Send(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, 100);
     Widget().resize(400, 300);

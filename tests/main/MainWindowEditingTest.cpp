@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 
+#include "editor/MatchMarks.h"  // the tests' own, beside the editor tests
 #include "editor/ScintillaTextView.h"
 #include "map/LocatorMap.h"
 #include "walk/WalkCode.h"
@@ -413,13 +414,18 @@ TEST_F(MainWindowEditingTest, AClickOnTheMapMovesBothViewsToTheLocator)
     const std::vector<Locator> locators = ScanLocators(workspace().vertexView);
     const int coordinateLine = locators[vertex].coordinateLine;
     EXPECT_EQ(Editor("vertexView").CaretLine(), coordinateLine);
-    const auto [from, to] = Editor("vertexView").MarkedSpan();
+    // The only marks while the find bar is closed are the line marks.
+    const auto marks = test::MatchMarks(*Editor("vertexView").Widget());
+    ASSERT_EQ(marks.size(), 1u);
+    const auto [from, to] = marks.front();
     EXPECT_EQ(workspace().vertexView.Text().substr(from, to - from), workspace().vertexView.Line(coordinateLine));
     EXPECT_EQ(Editor("vertexView").Selection(), std::make_pair(from, from));
     const int assignment = FirstAssignmentLine(workspace().codeView, vertex);
     EXPECT_EQ(workspace().codeView.Line(assignment).substr(0, 25), "\tGunboatx_walk_verts[6] =");
     EXPECT_EQ(Editor("codeView").CaretLine(), assignment);
-    const auto [codeFrom, codeTo] = Editor("codeView").MarkedSpan();
+    const auto codeMarks = test::MatchMarks(*Editor("codeView").Widget());
+    ASSERT_EQ(codeMarks.size(), 1u);
+    const auto [codeFrom, codeTo] = codeMarks.front();
     EXPECT_EQ(workspace().codeView.Text().substr(codeFrom, codeTo - codeFrom), workspace().codeView.Line(assignment));
     EXPECT_EQ(Editor("codeView").Selection(), std::make_pair(codeFrom, codeFrom));
     EXPECT_EQ(map->MarkedVertex(), vertex);

@@ -4,6 +4,7 @@
 //   orvinel_recovery_child PROGRAM-FILE TEXT   (a "\n" in TEXT is Enter)
 
 #include "MainWindow.h"
+#include "ui/PlainAccessibleEditors.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -29,6 +30,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArguments = 1;
     QApplication app(qtArguments, argv);
+    orvinel::UsePlainAccessibleEditors();
     orvinel::MainWindow::Environment environment;
     environment.programFileName = argv[1];
     environment.report = std::make_unique<StandardErrorReport>();

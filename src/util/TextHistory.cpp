@@ -1,0 +1,74 @@
+#include "TextHistory.h"
+
+namespace orvinel {
+
+std::size_t TextHistory::BytesOf(const Step& step)
+{
+    std::size_t bytes = sizeof(Step) + step.swaps.capacity() * sizeof(Swap);
+    for (const Swap& swap : step.swaps)
+        bytes += swap.text.capacity();
+    return bytes;
+}
+
+void TextHistory::Record(Step step)
+{
+    while (steps_.size() > done_) {
+        bytes_ -= BytesOf(steps_.back());
+        steps_.pop_back();
+    }
+    if (step.typing && Join(step))
+        return;
+    bytes_ += BytesOf(step);
+    steps_.push_back(std::move(step));
+    ++done_;
+}
+
+// Typing next to the typing before it: an insert right behind the last
+// insert, or a delete right before (Backspace) or at (Delete) the last
+// delete.
+bool TextHistory::Join(const Step& step)
+{
+    if (steps_.empty() || !steps_.back().typing)
+        return false;
+    Step& last = steps_.back();
+    Swap& before = last.swaps.front();
+    const Swap& now = step.swaps.front();
+    const std::size_t bytes = BytesOf(last);
+    if (before.text.empty() && now.text.empty() && now.position == before.position + before.length) {
+        before.length += now.length;
+    } else if (before.length == 0 && now.length == 0 && now.position + now.text.size() == before.position) {
+        before.text.insert(0, now.text);
+        before.position = now.position;
+    } else if (before.length == 0 && now.length == 0 && now.position == before.position) {
+        before.text += now.text;
+    } else {
+        return false;
+    }
+    bytes_ = bytes_ - bytes + BytesOf(last);
+    return true;
+}
+
+void TextHistory::Trim(std::size_t budget)
+{
+    while (bytes_ > budget) {
+        if (done_ > 1) {
+            bytes_ -= BytesOf(steps_.front());
+            steps_.pop_front();
+            --done_;
+        } else if (steps_.size() > done_ + 1) {
+            bytes_ -= BytesOf(steps_.back());
+            steps_.pop_back();
+        } else {
+            break;
+        }
+    }
+}
+
+void TextHistory::Clear()
+{
+    steps_.clear();
+    done_ = 0;
+    bytes_ = 0;
+}
+
+}  // namespace orvinel
