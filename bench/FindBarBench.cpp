@@ -27,6 +27,7 @@
 #include "WindowViews.h"
 #include "editor/FindBar.h"
 #include "walk/WalkCode.h"
+#include "walk/WalkCodeBuild.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -62,7 +63,7 @@ std::string CodeOf(int copies)
     for (int i = 0; i < copies; ++i)
         dump += one;
     vertices.LoadFromBytes(std::move(dump));
-    WriteWalkCode(vertices, code);
+    code.ReplaceLines(BuildWalkCode(vertices).pieces);
     return code.Text();
 }
 

@@ -7,6 +7,7 @@
 #include "util/TextView.h"
 #include "walk/LocatorScan.h"
 #include "walk/WalkCode.h"
+#include "walk/WalkCodeBuild.h"
 #include "walk/WalkCodeReader.h"
 #include "walk/WalkCodeUpdate.h"
 
@@ -55,7 +56,7 @@ std::string Generate(const std::string& dump)
 {
     MemoryTextView vertices, code;
     vertices.LoadFromBytes(dump);
-    WriteWalkCode(vertices, code);
+    code.ReplaceLines(BuildWalkCode(vertices).pieces);
     return code.Text();
 }
 
@@ -63,7 +64,7 @@ WalkCodeUpdate Update(std::string_view code, const std::string& dump)
 {
     MemoryTextView vertices;
     vertices.LoadFromBytes(dump);
-    return UpdateWalkCode(code, ScanLocators(vertices));
+    return *BuildWalkCode(vertices, code).update;
 }
 
 std::string Renamed(std::string code)

@@ -95,25 +95,27 @@ CodeReading Read(std::string_view code, std::size_t slots)
     return reading;
 }
 
-std::string_view Coordinate(const std::vector<Locator>& locators, std::size_t slot)
-{
-    const Locator& locator = locators[slot / kSlotsPerVertex];
-    switch (slot % kSlotsPerVertex) {
-    case 0:
-        return locator.x;
-    case 1:
-        return locator.y;
-    default:
-        return locator.z;
-    }
-}
-
 }  // namespace
 
 std::string WalkCodeUpdate::Summary() const
 {
     return std::to_string(changed) + (changed == 1 ? " coordinate changed, " : " coordinates changed, ") +
            std::to_string(added) + " added, " + std::to_string(removed) + " removed";
+}
+
+std::string VertexCountWarning(const WalkCodeUpdate& update, VertexNumbers numbers)
+{
+    if (update.verticesBefore == update.verticesAfter)
+        return {};
+    std::string warning = "the number of vertices changed";
+    if (numbers == VertexNumbers::Named)
+        warning += " from " + std::to_string(update.verticesBefore) + " to " + std::to_string(update.verticesAfter);
+    return warning + "; graph and type entries may now refer to other vertices";
+}
+
+std::string RefusalText(std::string_view holder, const NotWalkCodeError& refusal)
+{
+    return std::string(holder) + " holds no walk code to update (" + refusal.what() + ")";
 }
 
 WalkCodeUpdate UpdateWalkCode(std::string_view code, const std::vector<Locator>& locators)
@@ -155,7 +157,7 @@ WalkCodeUpdate UpdateWalkCode(std::string_view code, const std::vector<Locator>&
         if (removed) {
             ++update.removed;
         } else if (assignment) {
-            const std::string_view value = Coordinate(locators, assignment->slot);
+            const std::string_view value = CoordinateOfSlot(locators, assignment->slot);
             update.changed += value != text.substr(assignment->valueBegin, assignment->valueEnd - assignment->valueBegin);
             out.append(text.substr(0, assignment->valueBegin));
             // "x =" and a value "=5" would make "x ==5", no assignment.
@@ -182,7 +184,7 @@ WalkCodeUpdate UpdateWalkCode(std::string_view code, const std::vector<Locator>&
         for (std::size_t slot = 0; slot < slots; ++slot) {
             if (reading.assigned[slot])
                 continue;
-            out.append(AssignmentLine(reading.verts->model, slot, Coordinate(locators, slot)));
+            out.append(AssignmentLine(reading.verts->model, slot, CoordinateOfSlot(locators, slot)));
             if (reading.lastEndsInSemicolon)
                 out.append(";");
             out.append(lineBreak);

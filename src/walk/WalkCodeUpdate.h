@@ -45,4 +45,17 @@ struct WalkCodeUpdate {
 // and there is neither an assignment nor an init function to put them in.
 WalkCodeUpdate UpdateWalkCode(std::string_view code, const std::vector<Locator>& locators);
 
+// The words of an update's warnings and refusals, the window's and
+// orvinel-walk's alike; each program puts them in its own frame.
+
+// After an update that changed the number of vertices: "the number of
+// vertices changed; graph and type entries may now refer to other
+// vertices", the numbers named ("changed from 2 to 3") or not. Empty when
+// the number stayed.
+enum class VertexNumbers { Unnamed, Named };
+std::string VertexCountWarning(const WalkCodeUpdate& update, VertexNumbers numbers);
+// A refusal, for what holds the code ("The code view", "ship.c"): "ship.c
+// holds no walk code to update (no declaration of a _walk_verts array)".
+std::string RefusalText(std::string_view holder, const NotWalkCodeError& refusal);
+
 }  // namespace orvinel

@@ -3,6 +3,7 @@
 #include "app/Startup.h"
 #include "settings/IniFile.h"
 #include "walk/WalkCode.h"
+#include "walk/WalkCodeBuild.h"
 
 #include "TestSupport.h"
 
@@ -255,7 +256,7 @@ TEST_F(FileCommandsTest, GenerateLogsAroundTheRebuiltCode)
     code.Add("typed by hand");
     GenerateCode(ws);
     MemoryTextView expected;
-    WriteWalkCode(vertex, expected);
+    expected.ReplaceLines(BuildWalkCode(vertex).pieces);
     EXPECT_EQ(code.Text(), expected.Text());
     EXPECT_EQ(Lines(log.Text()), (Strings{std::string(test::kStamp) + " Generating code file now ...",
                                           std::string(test::kStamp) + " code file generated"}));
@@ -275,7 +276,7 @@ TEST_F(FileCommandsTest, UpdateKeepsTheHandWrittenCodeAndLogsWhatChanged)
 
     UpdateCode(ws);
     MemoryTextView generated;
-    WriteWalkCode(vertex, generated);
+    generated.ReplaceLines(BuildWalkCode(vertex).pieces);
     EXPECT_EQ(code.Text(), generated.Text() + "// by hand\r\n");
     EXPECT_EQ(changes, 1);
     const std::string stamp = test::kStamp;

@@ -3,6 +3,7 @@
 #include "util/Files.h"
 #include "app/Commands.h"
 #include "walk/WalkCode.h"
+#include "walk/WalkCodeBuild.h"
 
 #include "TestSupport.h"
 
@@ -570,7 +571,7 @@ TEST_F(WalkProgramTest, InputThatNeverEndsOrBlocksIsRefusedQuickly)
     const ProgramRun zero = Shell("\"$0\" -q -o - - < /dev/zero");
     EXPECT_EQ(zero.status, 0);
     MemoryTextView empty, code;
-    WriteWalkCode(empty, code);
+    code.ReplaceLines(BuildWalkCode(empty).pieces);
     EXPECT_EQ(zero.out, code.Text());
 
     // Larger than the window takes: refused by its size, unread (a sparse

@@ -1,4 +1,5 @@
 #include "walk/WalkCode.h"
+#include "walk/WalkCodeBuild.h"
 #include "walk/WalkCodeReader.h"
 
 #include "TestSupport.h"
@@ -39,7 +40,7 @@ TEST(CodeLines, FirstAssignmentSurvivesHandEdits)
 {
     MemoryTextView vertices, code;
     vertices.LoadFromBytes(test::MapDump({"1,2,3", "4,5,6", "7,8,9"}));
-    WriteWalkCode(vertices, code);
+    code.ReplaceLines(BuildWalkCode(vertices).pieces);
     EXPECT_EQ(FirstAssignmentLine(code, 0), 7);
     EXPECT_EQ(FirstAssignmentLine(code, 2), 13);
     EXPECT_EQ(VertexOfCodeLine(code.LineView(14)), 2);
@@ -126,7 +127,7 @@ TEST(CodeLines, TheWriterIsReadBack)
     const std::vector<std::string> coordinates = {"1.5, -2, 3e1", "", "\xb5m,\xe9,\xff", "4,5,6"};
     MemoryTextView vertices, code;
     vertices.LoadFromBytes(test::MapDump(coordinates));
-    WriteWalkCode(vertices, code);
+    code.ReplaceLines(BuildWalkCode(vertices).pieces);
     for (const std::string_view model : {"Gunboatx", "Frigate"}) {
         std::string text = code.Text();
         for (std::size_t at = text.find(kGeneratedModelName); at != std::string::npos;

@@ -1,4 +1,5 @@
 #include "walk/WalkCode.h"
+#include "walk/WalkCodeBuild.h"
 #include "walk/WalkCodeUpdate.h"
 
 #include "TestSupport.h"
@@ -13,7 +14,7 @@ std::string Generate(const std::string& dump)
 {
     MemoryTextView vertices, code;
     vertices.LoadFromBytes(dump);
-    WriteWalkCode(vertices, code);
+    code.ReplaceLines(BuildWalkCode(vertices).pieces);
     return code.Text();
 }
 
@@ -21,7 +22,7 @@ WalkCodeUpdate Update(std::string_view code, const std::string& dump)
 {
     MemoryTextView vertices;
     vertices.LoadFromBytes(dump);
-    return UpdateWalkCode(code, ScanLocators(vertices));
+    return *BuildWalkCode(vertices, code).update;
 }
 
 std::string Renamed(std::string code, std::string_view model)
