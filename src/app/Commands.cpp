@@ -84,7 +84,9 @@ void UpdateCode(Workspace& ws)
     try {
         build = BuildWalkCode(ws.vertexView, ws.codeView.View());
     } catch (const NotWalkCodeError& e) {
-        throw Error(RefusalText("The code view", e) + ". Generate code (Ctrl+G) writes it from the vertex view.");
+        throw Error(RefusalText("The code view", e) + (e.kind() == NotWalkCodeError::Kind::NoWalkCode
+                                                           ? ". Generate code (Ctrl+G) writes it from the vertex view."
+                                                           : "; it is left as it is."));
     }
     WalkCodeUpdate& update = *build.update;
     if (update.text != ws.codeView.View())
