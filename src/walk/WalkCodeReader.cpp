@@ -1,5 +1,6 @@
 #include "WalkCodeReader.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <limits>
@@ -29,11 +30,19 @@ bool OpensComment(std::string_view line, std::size_t at)
 }
 
 // The bytes that may change what follows them in code: comments,
-// literals and braces. Everything else inside a function body is skipped.
-constexpr std::array<bool, 256> kSpecial = [] {
+// literals and braces; for a whole line also a preprocessor line's '#' and
+// the backslash that continues it. Everything else inside a function body
+// is skipped.
+constexpr std::array<bool, 256> kSpecialInLine = [] {
     std::array<bool, 256> special{};
     for (const unsigned char c : std::string_view("/\"'{}"))
         special[c] = true;
+    return special;
+}();
+constexpr std::array<bool, 256> kSpecial = [] {
+    std::array<bool, 256> special = kSpecialInLine;
+    special[static_cast<unsigned char>('#')] = true;
+    special[static_cast<unsigned char>('\\')] = true;
     return special;
 }();
 
@@ -238,6 +247,14 @@ WalkCodeLine WalkCodeReader::Read(std::string_view line)
     return result;
 }
 
+void WalkCodeReader::Skip(std::string_view line)
+{
+    if (mode_ == Mode::Code && !directive_ && InFunction() &&
+        std::none_of(line.begin(), line.end(), [](char c) { return kSpecial[static_cast<unsigned char>(c)]; }))
+        return;
+    Read(line);
+}
+
 bool WalkCodeReader::ReadAssignment(std::string_view line, WalkCodeLine& result)
 {
     const std::optional<AssignmentHead> head = ReadAssignmentHead(line);
@@ -334,7 +351,7 @@ void WalkCodeReader::Lex(std::string_view line, std::size_t at, WalkCodeLine& re
             } else if (InFunction()) {
                 // Inside a body only comments, literals and braces matter.
                 ++at;
-                while (at < size && !kSpecial[static_cast<unsigned char>(line[at])])
+                while (at < size && !kSpecialInLine[static_cast<unsigned char>(line[at])])
                     ++at;
             } else if (IsBlank(c)) {
                 ++at;
@@ -459,13 +476,25 @@ int FirstAssignmentLine(const TextView& code, int vertex)
     const std::size_t slot = kSlotsPerVertex * static_cast<std::size_t>(vertex);
     WalkCodeReader reader;
     // The reader's lines end at CR LF, LF or CR; the view's at CR LF only.
+    // A line is read in full only when it names the slot in brackets, else
+    // only for what it changes for the lines after it.
     int viewLine = 0;
     CodeLines lines(code.View());
     std::string_view text, lineBreak;
     while (lines.Next(text, lineBreak)) {
-        const WalkCodeLine line = reader.Read(text);
-        if (line.kind == WalkCodeLine::Kind::Assignment && line.assignment.slot == slot)
-            return viewLine;
+        std::size_t digits = std::min(text.find('['), text.size());
+        for (++digits; digits < text.size() && IsBlank(text[digits]);)
+            ++digits;
+        std::size_t named = 0;
+        if (digits < text.size() &&
+            std::from_chars(text.data() + digits, text.data() + text.size(), named).ec == std::errc() &&
+            named == slot) {
+            const WalkCodeLine line = reader.Read(text);
+            if (line.kind == WalkCodeLine::Kind::Assignment && line.assignment.slot == slot)
+                return viewLine;
+        } else {
+            reader.Skip(text);
+        }
         viewLine += lineBreak == kLineBreak;
     }
     return -1;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -103,6 +104,11 @@ public:
 
     // The next line, given without its break.
     WalkCodeLine Read(std::string_view line);
+    // The same for a line whose kind does not matter, only what it changes
+    // for the lines after it: nothing at all for a line in a function body
+    // that holds no byte that opens a comment, a literal or a preprocessor
+    // line, or that counts as a brace, which is then not read.
+    void Skip(std::string_view line);
 
     // The verts declaration's model, once it has been read.
     const std::optional<std::string>& Model() const { return model_; }
@@ -148,23 +154,33 @@ public:
     {
         if (rest_.empty())
             return false;
-        // The first CR or LF ends the line; a CR right before an LF ends
-        // it with both.
+        // The first CR or LF ends the line; a CR right before an LF ends it
+        // with both. The next LF is looked for once, not once per line, so
+        // that lines ended by lone CRs stay a linear read.
         const std::size_t size = rest_.size();
-        std::size_t end = 0;
-        while (end < size && rest_[end] != '\r' && rest_[end] != '\n')
-            ++end;
+        if (lf_ < consumed_ || lf_ == kUnknown) {
+            const void* found = std::memchr(rest_.data(), '\n', size);
+            lf_ = found ? consumed_ + static_cast<std::size_t>(static_cast<const char*>(found) - rest_.data())
+                        : consumed_ + size;
+        }
+        const std::size_t lf = lf_ - consumed_;
+        const void* cr = std::memchr(rest_.data(), '\r', lf);
+        const std::size_t end = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - rest_.data()) : lf;
         std::size_t next = end;
         if (end < size)
             next += rest_[end] == '\r' && end + 1 < size && rest_[end + 1] == '\n' ? 2 : 1;
         text = rest_.substr(0, end);
         lineBreak = rest_.substr(end, next - end);
         rest_.remove_prefix(next);
+        consumed_ += next;
         return true;
     }
 
 private:
+    static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
     std::string_view rest_;
+    std::size_t consumed_ = 0;   // bytes of the code before rest_
+    std::size_t lf_ = kUnknown;  // offset of the next LF in the code, or its size
 };
 
 // Calls fn(text, lineBreak) for each line of code.

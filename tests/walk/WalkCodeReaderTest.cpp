@@ -214,6 +214,23 @@ TEST(WalkCodeReader, ReadsTheCodeInCsTerms)
         EXPECT_EQ(Kinds(c.code), c.kinds) << c.what;
 }
 
+// The first generated assignment of a vertex is found as the update reads
+// the code: lines in comments, literals and the user's functions do not
+// count, and the line is the view's (CR LF) line.
+TEST(WalkCodeReader, FirstAssignmentLineReadsAsTheUpdate)
+{
+    MemoryTextView code;
+    code.LoadFromBytes(
+        "float F_walk_verts[9];\r\nvoid G() { F_walk_verts[3] = 1; }\r\nvoid F_walk_init()\r\n{\r\n"
+        "/* F_walk_verts[3] = 2;\r\n   F_walk_verts[3] = 3; */\r\n\tputs(\"{\");\r\n\tif (x) {\r\n"
+        "\t\tF_walk_verts[3] = 4;\r\n\t}\r\n\tF_walk_verts [ 3 ] = 5; // x\r\n\tF_walk_verts[6] = 6;\r\n}\r\n");
+    EXPECT_EQ(FirstAssignmentLine(code, 1), 10);
+    EXPECT_EQ(FirstAssignmentLine(code, 2), 11);
+    EXPECT_EQ(FirstAssignmentLine(code, 0), -1);
+    code.LoadFromBytes("float F_walk_verts[9];\r\nvoid F_walk_init()\r\n{\r\n\tF_walk_verts[0] = 1;\r\n}\r\n");
+    EXPECT_EQ(FirstAssignmentLine(code, 0), 3);
+}
+
 // Hostile text is read in one pass without harm: long lines, NUL and high
 // bytes, endless nesting, huge and negative slots.
 TEST(WalkCodeReader, ReadsHostileTextInOnePass)
