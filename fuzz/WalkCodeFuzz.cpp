@@ -330,20 +330,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     Check(oddUpdate.text == oddCode && oddUpdate.changed == 0, "code updated with its own odd dump changed", oddCode,
           oddUpdate.text);
     {
+        // The map's lines of a vertex, read as the update reads them.
         MemoryTextView view;
         view.LoadFromBytes(expected);
-        MemoryTextView vertices;
-        vertices.LoadFromBytes(b);
-        const int locators = static_cast<int>(ScanLocators(vertices).size());
-        for (int v = 0; v < locators; ++v) {
-            Check(FirstAssignmentLine(view, v) == 7 + kSlotsPerVertex * v, "the first assignment is not found",
-                  expected);
-            Check(VertexOfCodeLine(view.LineView(7 + kSlotsPerVertex * v)) == v, "the caret's vertex is wrong",
-                  expected);
-        }
+        const int lines = view.Count();
+        const int v = data.ConsumeIntegralInRange(0, 12);
+        const int line = 7 + kSlotsPerVertex * v;
+        const bool present = line + 2 < lines - 2;  // the code ends in an empty line and "}"
+        Check(FirstAssignmentLine(view, v) == (present ? line : -1), "the first assignment is not found", expected);
+        if (present)
+            Check(VertexOfCodeLine(view.LineView(line)) == v, "the caret's vertex is wrong", expected);
     }
 
     // Any code, or generated code with pieces put in; any dump.
+    const std::string* const anyDump = data.ConsumeBool() ? &odd : &b;
     std::string text;
     if (data.ConsumeBool()) {
         text = data.ConsumeBool() ? Renamed(oddCode) : oddCode;
@@ -357,7 +357,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     } else {
         text = Decoded(data.ConsumeRemainingBytesAsString());
     }
-    for (const std::string* dump : {&odd, &b}) {
+    for (const std::string* dump : {anyDump}) {
         WalkCodeUpdate any;
         try {
             any = Update(text, *dump);

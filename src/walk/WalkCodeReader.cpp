@@ -400,7 +400,9 @@ void WalkCodeReader::OpenBrace(std::string_view line, std::size_t at, WalkCodeLi
             result.opensInit = true;
             result.afterBrace = at + 1;
             const std::string_view rest = line.substr(at + 1);
-            const std::size_t first = std::min(rest.find_first_not_of(" \t"), rest.size());
+            std::size_t first = 0;
+            while (first < rest.size() && IsBlank(rest[first]))
+                ++first;
             const std::optional<AssignmentHead> head = ReadAssignmentHead(rest);
             result.restReadsAlone = !rest.substr(first).starts_with('#') && !(head && head->name == vertsName_);
         } else if (lastCode_ == ')') {

@@ -47,10 +47,10 @@ CodeReading Read(std::string_view code, const std::vector<Locator>& locators)
         if (line.kind == Kind::Declaration && !reading.verts && reader.Model()) {
             reading.verts = line.declaration;
             reading.model = *reader.Model();
-            const std::string_view after = text.substr(line.declaration.sizeEnd);
-            const std::size_t close = after.find(']');
-            reading.vertsHasSemicolon = after.find_first_not_of(" \t", close + 1) == after.find(';', close + 1) &&
-                                        after.find(';', close + 1) != std::string_view::npos;
+            std::size_t next = text.find(']', line.declaration.sizeEnd) + 1;
+            while (next < text.size() && static_cast<unsigned char>(text[next]) <= 32)
+                ++next;
+            reading.vertsHasSemicolon = next < text.size() && text[next] == ';';
         } else if (line.kind == Kind::Assignment) {
             const std::size_t slot = line.assignment.slot;
             if (slot < slots)

@@ -392,6 +392,14 @@ TEST(UpdateWalkCode, RefusesWhatItCannotUpdate)
          NotWalkCodeError::Kind::Blocked, "no definition of Frigate_walk_init to add the assignments to"},
         {"void F()\r\n{\r\n\tfloat Frigate_walk_verts[3];\r\n}\r\n", NotWalkCodeError::Kind::NoWalkCode,
          "no declaration of a _walk_verts array"},
+        // What follows the '{' would begin a preprocessor line on a line of
+        // its own (blanks are any byte up to 32; found by the fuzz target).
+        {"float Frigate_walk_verts[0];\r\nvoid Frigate_walk_init()\r\n{\x18#define X {\r\n}\r\n}\r\n",
+         NotWalkCodeError::Kind::Blocked,
+         "no place for new assignments after the '{' of Frigate_walk_init on line 3: put the '{' on a line of its own"},
+        {"float Frigate_walk_verts[0];\r\nvoid Frigate_walk_init() { Frigate_walk_verts[0] = 1; /* x\r\n*/ }\r\n",
+         NotWalkCodeError::Kind::Blocked,
+         "no place for new assignments after the '{' of Frigate_walk_init on line 2: put the '{' on a line of its own"},
         {"float Frigate_walk_verts[3];\r\nvoid Frigate_walk_init()\r\n{\r\n\tFrigate_walk_verts[0] = 7 /* was 1\r\n"
          "\tFrigate_walk_verts[1] = 2 */\r\n\tFrigate_walk_verts[2] = 3\r\n}\r\n",
          NotWalkCodeError::Kind::Blocked,
