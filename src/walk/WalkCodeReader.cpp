@@ -49,7 +49,7 @@ constexpr std::array<bool, 256> kSpecial = [] {
 // A cursor over one line, for the small grammar of the code's lines.
 class LineReader {
 public:
-    explicit LineReader(std::string_view line) : line_(line) {}
+    explicit LineReader(std::string_view line, std::size_t at = 0) : line_(line), at_(at) {}
 
     std::size_t At() const { return at_; }
     void SkipBlanks()
@@ -117,22 +117,53 @@ struct AssignmentHead {
     std::size_t slot = 0;
     std::size_t valueBegin = 0;
 };
-std::optional<AssignmentHead> ReadAssignmentHead(std::string_view line)
+// Whether text holds prefix at offset at (at most its size): a loop, which
+// for the short names and coordinates compared on every line costs less
+// than a library call.
+bool HoldsAt(std::string_view text, std::size_t at, std::string_view prefix)
 {
-    LineReader reader(line);
-    reader.SkipBlanks();
-    AssignmentHead head;
-    head.nameBegin = reader.At();
-    head.name = reader.Identifier();
-    if (head.name.empty() || !reader.Accept('['))
+    if (text.size() - at < prefix.size())
+        return false;
+    const char* const bytes = text.data() + at;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (bytes[i] != prefix[i])
+            return false;
+    return true;
+}
+
+// After an assignment's name, which ends at nameEnd: "[", the slot, "]", a
+// '=' that is no "==", and blanks between them and after.
+std::optional<AssignmentHead> ReadSlotAndEquals(std::string_view line, std::size_t nameBegin, std::size_t nameEnd)
+{
+    // The writer's "[slot] = ", read at once; any other spelling below.
+    if (nameEnd < line.size() && line[nameEnd] == '[') {
+        std::size_t at = nameEnd + 1;
+        std::size_t slot = 0;
+        const std::size_t digits = at;
+        while (at < line.size() && at - digits < 19 && line[at] >= '0' && line[at] <= '9')
+            slot = slot * 10 + static_cast<std::size_t>(line[at++] - '0');
+        if (at > digits && at - digits < 19 && HoldsAt(line, at, "] = ") &&
+            (at + 4 == line.size() || (line[at + 4] != '=' && !IsBlank(line[at + 4]))))
+            return AssignmentHead{line.substr(nameBegin, nameEnd - nameBegin), nameBegin, slot, at + 4};
+    }
+    LineReader reader(line, nameEnd);
+    if (!reader.Accept('['))
         return std::nullopt;
     const std::optional<std::size_t> slot = reader.Number();
     if (!slot || !reader.Accept(']') || !reader.Accept('=') || reader.Peek('='))
         return std::nullopt;
     reader.SkipBlanks();
-    head.slot = *slot;
-    head.valueBegin = reader.At();
-    return head;
+    return AssignmentHead{line.substr(nameBegin, nameEnd - nameBegin), nameBegin, *slot, reader.At()};
+}
+
+std::optional<AssignmentHead> ReadAssignmentHead(std::string_view line)
+{
+    LineReader reader(line);
+    reader.SkipBlanks();
+    const std::size_t nameBegin = reader.At();
+    if (reader.Identifier().empty())
+        return std::nullopt;
+    return ReadSlotAndEquals(line, nameBegin, reader.At());
 }
 
 // What follows a value: blanks, ';' and comments, up to the line's end.
@@ -257,8 +288,15 @@ void WalkCodeReader::Skip(std::string_view line)
 
 bool WalkCodeReader::ReadAssignment(std::string_view line, WalkCodeLine& result)
 {
-    const std::optional<AssignmentHead> head = ReadAssignmentHead(line);
-    if (!head || head->name != vertsName_)
+    // The model's verts array by name, as a whole identifier.
+    std::size_t nameBegin = 0;
+    while (nameBegin < line.size() && IsBlank(line[nameBegin]))
+        ++nameBegin;
+    const std::size_t nameEnd = nameBegin + vertsName_.size();
+    if (!HoldsAt(line, nameBegin, vertsName_) || (nameEnd < line.size() && IsIdentifierChar(line[nameEnd])))
+        return false;
+    const std::optional<AssignmentHead> head = ReadSlotAndEquals(line, nameBegin, nameEnd);
+    if (!head)
         return false;
     std::size_t valueEnd = 0;
     std::optional<Tail> tail;
@@ -266,7 +304,7 @@ bool WalkCodeReader::ReadAssignment(std::string_view line, WalkCodeLine& result)
     // end: the value stands as that coordinate, whatever it holds.
     if (locators_ && head->slot / kSlotsPerVertex < locators_->size()) {
         const std::string_view coordinate = CoordinateOfSlot(*locators_, head->slot);
-        if (line.substr(head->valueBegin).starts_with(coordinate)) {
+        if (HoldsAt(line, head->valueBegin, coordinate)) {
             valueEnd = head->valueBegin + coordinate.size();
             std::size_t next = valueEnd;
             while (next < line.size() && IsBlank(line[next]))
