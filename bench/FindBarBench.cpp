@@ -28,6 +28,7 @@
 #include "ui/PlainAccessibleEditors.h"
 #include "editor/FindBar.h"
 #include "walk/WalkCode.h"
+#include "walk/WalkCodeBuild.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -63,7 +64,7 @@ std::string CodeOf(int copies)
     for (int i = 0; i < copies; ++i)
         dump += one;
     vertices.LoadFromBytes(std::move(dump));
-    WriteWalkCode(vertices, code);
+    code.ReplaceLines(BuildWalkCode(vertices).pieces);
     return code.Text();
 }
 

@@ -16,6 +16,7 @@
 #include "util/TextSearch.h"
 #include "util/Files.h"
 #include "walk/WalkCode.h"
+#include "walk/WalkCodeBuild.h"
 
 #include <benchmark/benchmark.h>
 
@@ -62,7 +63,7 @@ const std::string& Code()
     static const std::string code = [] {
         MemoryTextView vertices, code;
         vertices.LoadFromBytes(Dump());
-        WriteWalkCode(vertices, code);
+        code.ReplaceLines(BuildWalkCode(vertices).pieces);
         return code.Text();
     }();
     return code;

@@ -14,6 +14,7 @@
 #include "map/MapPainter.h"
 #include "util/Files.h"
 #include "walk/WalkCode.h"
+#include "walk/WalkCodeBuild.h"
 
 #include <benchmark/benchmark.h>
 
@@ -93,7 +94,7 @@ void BM_Generate(benchmark::State& state)
         vertices.LoadFromFile(dumpFiles.at(locators));
         code.Clear();
         state.ResumeTiming();
-        WriteWalkCode(vertices, code);
+        code.ReplaceLines(BuildWalkCode(vertices).pieces);
     }
     if (code.Count() != 3 * locators + 9)
         state.SkipWithError("the code does not hold every vertex");

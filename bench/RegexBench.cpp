@@ -17,6 +17,7 @@
 #include "util/TextSearch.h"
 #include "util/TextView.h"
 #include "walk/WalkCode.h"
+#include "walk/WalkCodeBuild.h"
 
 #include <chrono>
 #include <cstdio>
@@ -82,7 +83,7 @@ int main()
     const std::string dump = bench::MakeDump();
     MemoryTextView vertices, view;
     vertices.LoadFromBytes(dump);
-    WriteWalkCode(vertices, view);
+    view.ReplaceLines(BuildWalkCode(vertices).pieces);
     const std::string code = view.Text();
     const std::size_t threads = Threads();
     std::printf("dump: %zu bytes, code: %zu bytes; time limits: %lld ms a search, %lld ms a Replace all\n\n",

@@ -6,9 +6,7 @@
 #include "util/Error.h"
 #include "util/Files.h"
 #include "util/Paths.h"
-#include "walk/LocatorCheck.h"
-#include "walk/WalkCode.h"
-#include "walk/WalkCodeUpdate.h"
+#include "walk/WalkCodeBuild.h"
 
 namespace orvinel {
 
@@ -120,43 +118,43 @@ bool OpenRecentFile(Workspace& ws, const RecentFile& file)
 }
 
 // Remembers what the code now stands on, and what the scan found.
-void RecordCodeOrigin(Workspace& ws, const std::vector<Locator>& locators)
+void RecordCodeOrigin(Workspace& ws, const LocatorFindings& findings)
 {
-    ws.codeDocument.SetOrigin({VertexViewLabel(ws), ws.loadedDump ? ws.loadedDump->fileName : "", locators.size(),
+    ws.codeDocument.SetOrigin({VertexViewLabel(ws), ws.loadedDump ? ws.loadedDump->fileName : "", findings.locators,
                                ws.vertexView.Version()});
-    ws.findings = CheckLocators(locators);
+    ws.findings = findings;
 }
 
 void GenerateCode(Workspace& ws)
 {
     ws.logView.Add(EventLine(ws.timeStamp(), " Generating code file now ..."));
-    const std::vector<Locator> locators = ScanLocators(ws.vertexView);
-    ws.codeView.ReplaceLines(WalkCodePieces(locators));
-    RecordCodeOrigin(ws, locators);
+    WalkCodeBuild build = BuildWalkCode(ws.vertexView);
+    ws.codeView.ReplaceLines(build.pieces);
+    RecordCodeOrigin(ws, build.findings);
     ws.logView.Add(EventLine(ws.timeStamp(), " code file generated"));
 }
 
 void UpdateCode(Workspace& ws)
 {
     ws.logView.Add(EventLine(ws.timeStamp(), " Updating code now ..."));
-    const std::vector<Locator> locators = ScanLocators(ws.vertexView);
-    WalkCodeUpdate update;
+    WalkCodeBuild build;
     try {
-        update = UpdateWalkCode(ws.codeView.View(), locators);
+        build = BuildWalkCode(ws.vertexView, ws.codeView.View());
     } catch (const NotWalkCodeError& e) {
-        throw Error(std::string("The code view holds no walk code to update (") + e.what() +
-                    "). Generate code (Ctrl+G) writes it from the vertex view.");
+        throw Error(RefusalText("The code view", e) + (e.kind() == NotWalkCodeError::Kind::NoWalkCode
+                                                           ? ". Generate code (Ctrl+G) writes it from the vertex view."
+                                                           : "; it is left as it is."));
     }
+    WalkCodeUpdate& update = *build.update;
     if (update.text != ws.codeView.View())
         ws.codeView.ReplaceAll(std::move(update.text));
-    RecordCodeOrigin(ws, locators);
+    RecordCodeOrigin(ws, build.findings);
     ws.logView.Add(EventLine(ws.timeStamp(), " code updated"));
     ws.logView.Add(DetailLine("vertices: " + std::to_string(update.verticesBefore) + " before, " +
                               std::to_string(update.verticesAfter) + " after"));
     ws.logView.Add(DetailLine(update.Summary()));
-    if (update.verticesBefore != update.verticesAfter)
-        ws.logView.Add(WarningLine("Warning: the number of vertices changed; graph and type entries may now refer "
-                                   "to other vertices"));
+    if (const std::string warning = VertexCountWarning(update, VertexNumbers::Unnamed); !warning.empty())
+        ws.logView.Add(WarningLine("Warning: " + warning));
 }
 
 void ReloadAndUpdate(Workspace& ws)

@@ -7,10 +7,8 @@
 #include "util/Files.h"
 #include "util/Paths.h"
 #include "util/TextUtils.h"
-#include "walk/LocatorCheck.h"
-#include "walk/LocatorScan.h"
 #include "walk/WalkCode.h"
-#include "walk/WalkCodeUpdate.h"
+#include "walk/WalkCodeBuild.h"
 
 #include <QCommandLineParser>
 #include <QStringList>
@@ -186,16 +184,6 @@ std::unique_ptr<TextView> LoadDump(const std::string& dump, const WalkOptions& o
     return vertices;
 }
 
-// The code of a dump and how it came about: the dump's text is released as
-// soon as the code is built (the locators point into it), so that the dump
-// and the whole code are rarely held at once.
-struct DumpCode {
-    std::vector<std::string> pieces;  // the generated code, as the code view's pieces
-    std::string updated;              // or the updated code file, when updating
-    std::optional<WalkCodeUpdate> update;
-    LocatorFindings findings;
-};
-
 // The code file's current bytes, for an update; nothing when there is none.
 std::optional<std::string> ExistingCode(const std::string& target, const WalkOptions& options)
 {
@@ -208,23 +196,17 @@ std::optional<std::string> ExistingCode(const std::string& target, const WalkOpt
     return code;
 }
 
-DumpCode BuildCode(std::unique_ptr<TextView> vertices, const std::string& target,
-                   const std::optional<std::string>& existing)
+// The code of a dump, or its code file updated. The dump's text is
+// released as soon as the code is built, so that the dump and the whole
+// code are rarely held at once.
+WalkCodeBuild BuildCode(std::unique_ptr<TextView> vertices, const std::string& target,
+                        const std::optional<std::string>& existing)
 {
-    DumpCode code;
-    {
-        const std::vector<Locator> locators = ScanLocators(*vertices);
-        code.findings = CheckLocators(locators);
-        if (!existing) {
-            code.pieces = WalkCodePieces(locators);
-        } else {
-            try {
-                code.update = UpdateWalkCode(*existing, locators);
-            } catch (const NotWalkCodeError& e) {
-                throw Error(target + " holds no walk code to update (" + e.what() + "); it is left as it is");
-            }
-            code.updated = std::move(code.update->text);
-        }
+    WalkCodeBuild code;
+    try {
+        code = BuildWalkCode(*vertices, existing ? std::optional<std::string_view>(*existing) : std::nullopt);
+    } catch (const NotWalkCodeError& e) {
+        throw Error(RefusalText(target, e) + "; it is left as it is");
     }
     vertices.reset();
     return code;
@@ -251,7 +233,7 @@ void WalkDump(const std::string& dump, const WalkOptions& options, WalkConsole& 
         throw Error(CannotCreateFileMessage(target), WhyNotARegularFile(target, true));
 
     const std::optional<std::string> existing = ExistingCode(target, options);
-    DumpCode code;
+    WalkCodeBuild code;
     try {
         code = BuildCode(LoadDump(dump, options, console), target, existing);
     } catch (const CapacityError& e) {
@@ -263,7 +245,7 @@ void WalkDump(const std::string& dump, const WalkOptions& options, WalkConsole& 
     // The code view's text, written from its parts: no view, and no copy,
     // holds the whole code.
     const std::vector<std::string_view> parts =
-        code.update ? std::vector<std::string_view>{code.updated} : TextView::TextOfLines(code.pieces);
+        code.update ? std::vector<std::string_view>{code.update->text} : TextView::TextOfLines(code.pieces);
     std::string reason;
     if (!toFile) {
         for (const std::string_view part : parts)
@@ -277,11 +259,9 @@ void WalkDump(const std::string& dump, const WalkOptions& options, WalkConsole& 
         console.Message(Label(dump, kInputLabel) + ": " + std::to_string(locators) +
                         (locators == 1 ? " locator -> " : " locators -> ") + Label(target, kOutputLabel) +
                         (code.update ? " (updated: " + code.update->Summary() + ")" : ""));
-    if (code.update && code.update->verticesBefore != code.update->verticesAfter)
-        console.Message(std::string(kProgram) + ": " + target + ": warning: the number of vertices changed from " +
-                        std::to_string(code.update->verticesBefore) + " to " +
-                        std::to_string(code.update->verticesAfter) +
-                        "; graph and type entries may now refer to other vertices");
+    if (const std::string warning = code.update ? VertexCountWarning(*code.update, VertexNumbers::Named) : "";
+        !warning.empty())
+        console.Message(std::string(kProgram) + ": " + target + ": warning: " + warning);
     if (locators == 0 || !code.findings.suspects.empty())
         console.Message(std::string(kProgram) + ": " + Label(dump, kInputLabel) + ": warning: " +
                         FindingsText(code.findings));

@@ -99,24 +99,6 @@ LocatorMap Finished(LocatorMap map)
     return map;
 }
 
-// Where the pieces begin: at 0, then at the first header line at least
-// pieceBytes past the start of the piece before. A header line starts the
-// scan afresh (the most recent header is all it carries from one line to
-// the next), so each piece yields the locators the whole text has there.
-std::vector<std::size_t> PieceStarts(std::string_view text, std::size_t pieceBytes)
-{
-    const std::string headerLine = std::string(kLineBreak).append(kLocatorHeader);
-    std::vector<std::size_t> starts{0};
-    for (std::size_t at = std::max<std::size_t>(pieceBytes, 1); at < text.size();) {
-        const std::size_t found = text.find(headerLine, at - 1);
-        if (found == std::string_view::npos)
-            break;
-        starts.push_back(found + kLineBreak.size());
-        at = starts.back() + std::max<std::size_t>(pieceBytes, 1);
-    }
-    return starts;
-}
-
 // One piece's points, lines counted from the piece's start.
 struct ScannedPiece {
     LocatorMap map = UnboundedMap();
@@ -152,7 +134,7 @@ LocatorMap BuildLocatorMap(const TextView& vertices)
 
 LocatorMap BuildLocatorMap(std::string_view text, std::size_t pieceBytes, int workers)
 {
-    const std::vector<std::size_t> starts = PieceStarts(text, pieceBytes);
+    const std::vector<std::size_t> starts = ScanPieceStarts(text, pieceBytes);
     std::vector<ScannedPiece> pieces(starts.size());
     // Each worker takes the next piece not taken yet; this thread is one.
     std::atomic<std::size_t> next{0};

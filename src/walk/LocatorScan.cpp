@@ -3,6 +3,7 @@
 #include "util/TextUtils.h"
 
 #include <algorithm>
+#include <string>
 
 namespace orvinel {
 
@@ -41,6 +42,22 @@ std::vector<Locator> ScanLocators(const TextView& vertices)
         }
     }
     return locators;
+}
+
+std::vector<std::size_t> ScanPieceStarts(std::string_view text, std::size_t pieceBytes)
+{
+    // A header line is one that begins at a line break.
+    const std::string headerLine = std::string(kLineBreak).append(kLocatorHeader);
+    const std::size_t step = std::max<std::size_t>(pieceBytes, 1);
+    std::vector<std::size_t> starts{0};
+    for (std::size_t at = step; at < text.size();) {
+        const std::size_t found = text.find(headerLine, at - 1);
+        if (found == std::string_view::npos)
+            break;
+        starts.push_back(found + kLineBreak.size());
+        at = starts.back() + step;
+    }
+    return starts;
 }
 
 }  // namespace orvinel

@@ -3,6 +3,7 @@
 #include "util/TextView.h"
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -32,5 +33,14 @@ std::array<std::string_view, 3> SplitCoordinates(std::string_view coordinateLine
 // A later header before that line takes over; a header with no fourth line
 // yields nothing.
 std::vector<Locator> ScanLocators(const TextView& vertices);
+
+// Where a text may be cut into pieces that are scanned on their own: at 0,
+// then at the start of the first header line at least pieceBytes past the
+// start of the piece before. A header line starts the scan afresh (the most
+// recent header is all it carries from one line to the next), so a piece may
+// begin at any header line, and ScanLocators on each piece yields the
+// locators the whole text has there, their lines counted from the piece's
+// start.
+std::vector<std::size_t> ScanPieceStarts(std::string_view text, std::size_t pieceBytes);
 
 }  // namespace orvinel

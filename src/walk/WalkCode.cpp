@@ -93,6 +93,19 @@ std::size_t WalkArraySize(WalkArray array, std::size_t vertices)
     return kSlotsPerVertex * vertices;
 }
 
+std::string_view CoordinateOfSlot(const std::vector<Locator>& locators, std::size_t slot)
+{
+    const Locator& locator = locators[slot / kSlotsPerVertex];
+    switch (slot % kSlotsPerVertex) {
+    case 0:
+        return locator.x;
+    case 1:
+        return locator.y;
+    default:
+        return locator.z;
+    }
+}
+
 std::string AssignmentLine(std::string_view model, std::size_t slot, std::string_view value)
 {
     return std::string(kAssignmentIndent)
@@ -153,11 +166,6 @@ std::size_t CodeCapacityFor(std::size_t dumpBytes)
     const std::size_t perLocator = kSlotsPerVertex * (kAssignmentBytes + slotDigits);
     const std::size_t bound = dumpBytes + (perLocator - kLeastLocatorBytes) * locators + kDeclarationBytes;
     return std::min(bound, TextView::kMaxCapacity);
-}
-
-void WriteWalkCode(const TextView& vertices, TextView& code)
-{
-    code.ReplaceLines(WalkCodePieces(ScanLocators(vertices)));
 }
 
 }  // namespace orvinel

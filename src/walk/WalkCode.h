@@ -38,15 +38,15 @@ std::size_t WalkArraySize(WalkArray array, std::size_t vertices);
 // every coordinate assignment as one block, and "}".
 std::vector<std::string> WalkCodePieces(const std::vector<Locator>& locators);
 
+// The coordinate a slot takes: x, y or z of vertex slot / 3 (which must be
+// one of locators).
+std::string_view CoordinateOfSlot(const std::vector<Locator>& locators, std::size_t slot);
+
 // One assignment line as the writer spells it, without its line break.
 std::string AssignmentLine(std::string_view model, std::size_t slot, std::string_view value);
 
 // The size of the largest code that a dump of at most dumpBytes gives: about
 // three bytes of code per byte of dump.
 std::size_t CodeCapacityFor(std::size_t dumpBytes);
-
-// Rebuilds the walk code in code from the locators in vertices: one pass over
-// the lines, and the code view replaced as one Clear and nine Adds.
-void WriteWalkCode(const TextView& vertices, TextView& code);
 
 }  // namespace orvinel

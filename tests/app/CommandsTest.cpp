@@ -3,6 +3,7 @@
 #include "app/Startup.h"
 #include "settings/IniFile.h"
 #include "walk/WalkCode.h"
+#include "walk/WalkCodeBuild.h"
 
 #include "TestSupport.h"
 
@@ -255,7 +256,7 @@ TEST_F(FileCommandsTest, GenerateLogsAroundTheRebuiltCode)
     code.Add("typed by hand");
     GenerateCode(ws);
     MemoryTextView expected;
-    WriteWalkCode(vertex, expected);
+    expected.ReplaceLines(BuildWalkCode(vertex).pieces);
     EXPECT_EQ(code.Text(), expected.Text());
     EXPECT_EQ(Lines(log.Text()), (Strings{std::string(test::kStamp) + " Generating code file now ...",
                                           std::string(test::kStamp) + " code file generated"}));
@@ -275,7 +276,7 @@ TEST_F(FileCommandsTest, UpdateKeepsTheHandWrittenCodeAndLogsWhatChanged)
 
     UpdateCode(ws);
     MemoryTextView generated;
-    WriteWalkCode(vertex, generated);
+    generated.ReplaceLines(BuildWalkCode(vertex).pieces);
     EXPECT_EQ(code.Text(), generated.Text() + "// by hand\r\n");
     EXPECT_EQ(changes, 1);
     const std::string stamp = test::kStamp;
@@ -302,6 +303,37 @@ TEST_F(FileCommandsTest, UpdateOfCodeThatIsNoWalkCodeChangesNothing)
     EXPECT_EQ(report.messages[0], "The code view holds no walk code to update (no declaration of a _walk_verts "
                                   "array). Generate code (Ctrl+G) writes it from the vertex view.");
     EXPECT_EQ(Lines(log.Text()), (Strings{std::string(test::kStamp) + " Updating code now ..."}));
+}
+
+// Code that holds walk code but cannot be updated as it stands is refused
+// in the update's own words; a comment of a removed line is counted in the
+// log's detail line.
+TEST_F(FileCommandsTest, UpdateTellsWhatStandsInTheWayAndWhatItKept)
+{
+    const std::string locator = "LOCATOR ADDED TO HIERARCHY:\r\n\r\n\r\n\r\n";
+    vertex.LoadFromBytes(locator + "1,2,3\r\n");
+    code.Add("float Frigate_walk_verts[0];");
+    code.Add("void Frigate_walk_init();");
+    EXPECT_FALSE(Run(&UpdateCode));
+    EXPECT_EQ(code.Text(), "float Frigate_walk_verts[0];\r\nvoid Frigate_walk_init();\r\n");
+    ASSERT_EQ(report.messages.size(), 1u);
+    EXPECT_EQ(report.messages[0], "The code view cannot be updated (no definition of Frigate_walk_init to add the "
+                                  "assignments to); it is left as it is.");
+
+    GenerateCode(ws);
+    code.LoadFromBytes(code.Text() + "void More()\r\n{\r\n}\r\n");
+    const std::string extra = "\tGunboatx_walk_verts[3] = 4; // ladder\r\n";
+    std::string text = code.Text();
+    text.insert(text.find("\r\n}\r\nvoid More") + 2, extra);
+    code.LoadFromBytes(text);
+    log.Clear();
+    UpdateCode(ws);
+    EXPECT_EQ(code.Text().find("Gunboatx_walk_verts[3] ="), std::string::npos);
+    EXPECT_NE(code.Text().find("\r\n\t// ladder\r\n}\r\nvoid More"), std::string::npos);
+    const std::string stamp = test::kStamp;
+    EXPECT_EQ(Lines(log.Text()),
+              (Strings{stamp + " Updating code now ...", stamp + " code updated", "    vertices: 1 before, 1 after",
+                       "    0 coordinates changed, 0 added, 1 removed, 1 comment kept"}));
 }
 
 // The code view says when the vertex view no longer holds what its code

@@ -3,6 +3,7 @@
 #include "util/Files.h"
 #include "app/Commands.h"
 #include "walk/WalkCode.h"
+#include "walk/WalkCodeBuild.h"
 
 #include "TestSupport.h"
 
@@ -374,6 +375,42 @@ TEST_F(WalkSameBytesTest, UpdateKeepsTheWorkAndMatchesTheWindow)
                        fresh + ": 1 locator -> " + dir.File("fresh.c")}));
 }
 
+// A code file that cannot be updated as it stands is left as it is, the
+// refusal saying why; the kept comments show in the line of what changed.
+TEST_F(WalkSameBytesTest, UpdateRefusesInTheUpdatesWordsAndCountsKeptComments)
+{
+    const std::string locator = kHeader + "\r\n\r\n\r\n\r\n";
+    const std::string ship = dir.File("ship.atg");
+    test::WriteFile(ship, locator + "1,2,3\r\n");
+    const std::string prototypeOnly = "float Frigate_walk_verts[0];\r\nvoid Frigate_walk_init();\r\n";
+    test::WriteFile(dir.File("ship.c"), prototypeOnly);
+    WalkOptions options = Dumps({ship});
+    options.update = true;
+    {
+        FakeConsole console;
+        EXPECT_EQ(RunWalk(options, console), 1);
+        EXPECT_EQ(console.messages, Strings{"orvinel-walk: " + dir.File("ship.c") +
+                                            " cannot be updated (no definition of "
+                                            "Frigate_walk_init to add the assignments to); it "
+                                            "is left as it is"});
+        EXPECT_EQ(test::ReadFile(dir.File("ship.c")), prototypeOnly);
+    }
+    test::WriteFile(dir.File("ship.c"),
+                    "float F_walk_verts[6];\r\nvoid F_walk_init()\r\n{\r\n\tF_walk_verts[0] = 1;\r\n"
+                    "\tF_walk_verts[1] = 2;\r\n\tF_walk_verts[2] = 3;\r\n"
+                    "\tF_walk_verts[3] = 4; /* ladder */\r\n}\r\n");
+    FakeConsole console;
+    EXPECT_EQ(RunWalk(options, console), 0);
+    EXPECT_EQ(test::ReadFile(dir.File("ship.c")), "float F_walk_verts[3];\r\nvoid F_walk_init()\r\n{\r\n"
+                                                  "\tF_walk_verts[0] = 1;\r\n\tF_walk_verts[1] = 2;\r\n"
+                                                  "\tF_walk_verts[2] = 3;\r\n\t/* ladder */\r\n}\r\n");
+    EXPECT_EQ(console.messages, (Strings{ship + ": 1 locator -> " + dir.File("ship.c") +
+                                             " (updated: 0 coordinates changed, 0 added, 1 removed, 1 comment kept)",
+                                         "orvinel-walk: " + dir.File("ship.c") +
+                                             ": warning: the number of vertices changed from 2 to 1; "
+                                             "graph and type entries may now refer to other vertices"}));
+}
+
 // --- the program ------------------------------------------------------------
 
 struct ProgramRun {
@@ -570,7 +607,7 @@ TEST_F(WalkProgramTest, InputThatNeverEndsOrBlocksIsRefusedQuickly)
     const ProgramRun zero = Shell("\"$0\" -q -o - - < /dev/zero");
     EXPECT_EQ(zero.status, 0);
     MemoryTextView empty, code;
-    WriteWalkCode(empty, code);
+    code.ReplaceLines(BuildWalkCode(empty).pieces);
     EXPECT_EQ(zero.out, code.Text());
 
     // Larger than the window takes: refused by its size, unread (a sparse

@@ -4,6 +4,7 @@
 #include "editor/ScintillaTextView.h"
 #include "map/LocatorMap.h"
 #include "walk/WalkCode.h"
+#include "walk/WalkCodeBuild.h"
 #include "walk/WalkCodeReader.h"
 #include "map/LocatorMapWindow.h"
 #include "settings/IniFile.h"
@@ -161,7 +162,7 @@ TEST_F(MainWindowEditingTest, UpdateCodeKeepsTheWorkAfterTheDumpChanged)
 
     MemoryTextView vertices, regenerated;
     vertices.LoadFromBytes(moved);
-    WriteWalkCode(vertices, regenerated);
+    regenerated.ReplaceLines(BuildWalkCode(vertices).pieces);
     std::string expected = regenerated.Text();
     for (std::size_t at = expected.find("Gunboatx"); at != std::string::npos; at = expected.find("Gunboatx", at))
         expected.replace(at, 8, "Frigate");

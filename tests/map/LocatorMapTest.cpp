@@ -1,5 +1,6 @@
 #include "map/LocatorMap.h"
 #include "walk/WalkCode.h"
+#include "walk/WalkCodeBuild.h"
 #include "walk/WalkCodeReader.h"
 
 #include "MapDump.h"
@@ -39,7 +40,7 @@ TEST(BuildLocatorMap, KeepsTheScansNumbersAndCountsWhatIsNotDrawn)
 
     // The vertex after a locator that is not drawn keeps Generate's number.
     MemoryTextView code;
-    WriteWalkCode(vertices, code);
+    code.ReplaceLines(BuildWalkCode(vertices).pieces);
     EXPECT_EQ(code.LineView(FirstAssignmentLine(code, 3)), "\tGunboatx_walk_verts[9] = -1");
 }
 

@@ -1,4 +1,5 @@
 #include "walk/WalkCode.h"
+#include "walk/WalkCodeBuild.h"
 #include "walk/WalkCodeReader.h"
 
 #include "TestSupport.h"
@@ -6,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace orvinel {
@@ -39,7 +42,7 @@ TEST(CodeLines, FirstAssignmentSurvivesHandEdits)
 {
     MemoryTextView vertices, code;
     vertices.LoadFromBytes(test::MapDump({"1,2,3", "4,5,6", "7,8,9"}));
-    WriteWalkCode(vertices, code);
+    code.ReplaceLines(BuildWalkCode(vertices).pieces);
     EXPECT_EQ(FirstAssignmentLine(code, 0), 7);
     EXPECT_EQ(FirstAssignmentLine(code, 2), 13);
     EXPECT_EQ(VertexOfCodeLine(code.LineView(14)), 2);
@@ -126,7 +129,7 @@ TEST(CodeLines, TheWriterIsReadBack)
     const std::vector<std::string> coordinates = {"1.5, -2, 3e1", "", "\xb5m,\xe9,\xff", "4,5,6"};
     MemoryTextView vertices, code;
     vertices.LoadFromBytes(test::MapDump(coordinates));
-    WriteWalkCode(vertices, code);
+    code.ReplaceLines(BuildWalkCode(vertices).pieces);
     for (const std::string_view model : {"Gunboatx", "Frigate"}) {
         std::string text = code.Text();
         for (std::size_t at = text.find(kGeneratedModelName); at != std::string::npos;
@@ -156,6 +159,96 @@ TEST(CodeLines, TheWriterIsReadBack)
         EXPECT_EQ(declared, (std::vector<WalkArray>{WalkArray::Types, WalkArray::Graph, WalkArray::Verts}));
         EXPECT_EQ(renamed.LineView(FirstAssignmentLine(renamed, 3)), AssignmentLine(model, 9, "4"));
     }
+}
+
+// What each line is, read in C's terms: 'D' a declaration, 'A' a
+// generated assignment, '.' the user's.
+std::string Kinds(std::string_view code)
+{
+    WalkCodeReader reader;
+    std::string kinds;
+    ForEachCodeLine(code, [&](std::string_view text, std::string_view) {
+        const WalkCodeLine line = reader.Read(text);
+        kinds += line.kind == WalkCodeLine::Kind::Declaration  ? 'D'
+                 : line.kind == WalkCodeLine::Kind::Assignment ? 'A'
+                                                               : '.';
+    });
+    return kinds;
+}
+
+TEST(WalkCodeReader, ReadsTheCodeInCsTerms)
+{
+    struct Case {
+        const char* what;
+        std::string_view code;
+        std::string_view kinds;
+    };
+    const Case cases[] = {
+        {"the writer's form",
+         "int F_walk_types[1]\nfloat F_walk_verts[3]\nvoid F_walk_init()\n{\n\tF_walk_verts[0] = 1\n}\n", "DD..A."},
+        {"a declaration in a function body is none; an assignment outside the init function is the user's",
+         "void G()\n{\n\tint F_walk_graph[2];\n\tF_walk_verts[0] = 1;\n}\nfloat F_walk_verts[3];\n", ".....D"},
+        {"the init function is the first definition after the verts declaration, not a prototype or comment",
+         "float F_walk_verts[3];\nvoid F_walk_init(void);\n/* F_walk_init() { */\nvoid F_walk_init(void)\n{\n"
+         "F_walk_verts[0] = 1;\n}\nvoid F_walk_init(void)\n{\nF_walk_verts[1] = 2;\n}\n",
+         "D....A....."},
+        {"only lines directly in the body, starting outside comments and literals",
+         "float F_walk_verts[3];\nvoid F_walk_init() {\n\tF_walk_verts[0] = 1; /* a\n\tF_walk_verts[1] = 2; */\n"
+         "\tif (x) {\n\t\tF_walk_verts[1] = 2;\n\t}\n\tputs(\"}\"); F_walk_verts[2] = 3;\n  F_walk_verts [2]= 3 ;\n}\n",
+         "D.A.....A."},
+        {"code after the value makes the line the user's",
+         "float F_walk_verts[3];\nvoid F_walk_init() {\n"
+         "\tF_walk_verts[0] = 1; F_walk_verts[1] = 2;\n\tF_walk_verts[0] = F(\"a;b\");\n\tF_walk_verts[0] = 1 // "
+         "b\n}\n",
+         "D...A."},
+        {"a '}' without its '{', braces in preprocessor lines and literals, a backslash continuing a comment",
+         "}\n}\nfloat F_walk_verts[3];\n#define OPEN {\nchar c = '{';\nvoid F_walk_init() { // \\\n"
+         "F_walk_verts[0] = 1\n\tF_walk_verts[0] = 1\n}\nint F_walk_types[1];\n",
+         "..D....A.D"},
+        {"a literal left open ends with its line; a comment left open runs to the end",
+         "float F_walk_verts[3];\nchar* s = \"{;\nint F_walk_types[1];\n/* /* */ int F_walk_graph[2];\n"
+         "/*\nint F_walk_graph[2];\n",
+         "D.D..."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Kinds(c.code), c.kinds) << c.what;
+}
+
+// The first generated assignment of a vertex is found as the update reads
+// the code: lines in comments, literals and the user's functions do not
+// count, and the line is the view's (CR LF) line.
+TEST(WalkCodeReader, FirstAssignmentLineReadsAsTheUpdate)
+{
+    MemoryTextView code;
+    code.LoadFromBytes(
+        "float F_walk_verts[9];\r\nvoid G() { F_walk_verts[3] = 1; }\r\nvoid F_walk_init()\r\n{\r\n"
+        "/* F_walk_verts[3] = 2;\r\n   F_walk_verts[3] = 3; */\r\n\tputs(\"{\");\r\n\tif (x) {\r\n"
+        "\t\tF_walk_verts[3] = 4;\r\n\t}\r\n\tF_walk_verts [ 3 ] = 5; // x\r\n\tF_walk_verts[6] = 6;\r\n}\r\n");
+    EXPECT_EQ(FirstAssignmentLine(code, 1), 10);
+    EXPECT_EQ(FirstAssignmentLine(code, 2), 11);
+    EXPECT_EQ(FirstAssignmentLine(code, 0), -1);
+    code.LoadFromBytes("float F_walk_verts[9];\r\nvoid F_walk_init()\r\n{\r\n\tF_walk_verts[0] = 1;\r\n}\r\n");
+    EXPECT_EQ(FirstAssignmentLine(code, 0), 3);
+}
+
+// Hostile text is read in one pass without harm: long lines, NUL and high
+// bytes, endless nesting, huge and negative slots.
+TEST(WalkCodeReader, ReadsHostileTextInOnePass)
+{
+    using namespace std::string_literals;
+    std::string code = "float F_walk_verts[3];\nvoid F_walk_init() {\n"s;
+    code += "\0\xff/*\0*/ F_walk_verts[1] = 1\n"s;
+    code +=
+        "\tF_walk_verts[18446744073709551616] = 1\n\tF_walk_verts[-1] = 1\n\tF_walk_verts[18446744073709551615] = 1\n";
+    code += std::string(1'000'000, '{') + "\n" + std::string(2'000'000, '}') + "\n\tF_walk_verts[0] = 1\n";
+    code += std::string(5'000'000, '\r');
+    EXPECT_EQ(Kinds(code), "D....A..." + std::string(5'000'000, '.'));
+    std::replace(code.begin(), code.end(), '\0', ' ');  // a NUL would end the view's text
+    MemoryTextView view;
+    view.LoadFromBytes(code);
+    EXPECT_EQ(FirstAssignmentLine(view, 0), -1);
+    EXPECT_EQ(FirstAssignmentLine(view, std::numeric_limits<int>::max()), -1);
+    EXPECT_EQ(VertexOfCodeLine(std::string(10'000'000, ' ') + "F_walk_verts[4] = " + std::string(10'000'000, '1')), 1);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "util/Error.h"
 #include "walk/WalkCode.h"
+#include "walk/WalkCodeBuild.h"
 
 #include "TestSupport.h"
 
@@ -36,7 +37,7 @@ std::string ExpectedCode(const std::vector<WalkVertex>& vertices)
 class WalkCodeTest : public ::testing::Test, protected test::WorkspaceFixture {
 protected:
     test::TempDir dir;
-    void Generate() { WriteWalkCode(vertex, code); }
+    void Generate() { code.ReplaceLines(BuildWalkCode(vertex).pieces); }
     void SetVertexLines(const std::vector<std::string>& lines)
     {
         vertex.Clear();
@@ -155,7 +156,7 @@ TEST(CodeCapacity, HoldsTheCodeOfTheDensestDump)
             dump += locator;
         vertex.LoadFromBytes(dump);
         code.SetCapacity(CodeCapacityFor(dumpCapacity));
-        WriteWalkCode(vertex, code);
+        code.ReplaceLines(BuildWalkCode(vertex).pieces);
         EXPECT_EQ(code.Line(3), "float Gunboatx_walk_verts[" + std::to_string(3 * (dump.size() / locator.size())) + "]");
         EXPECT_LE(code.Length(), 3 * dumpCapacity + 256) << dumpCapacity;
     }
@@ -205,7 +206,7 @@ TEST(SemicolonRecipe, MakesTheGeneratedCodeCompile)
         for (int k = 0; k < locators; ++k)
             dump += "LOCATOR ADDED TO HIERARCHY:\r\n\r\n\r\n\r\n" + std::to_string(k) + ".5, -2, 3e1\r\n";
         vertices.LoadFromBytes(dump);
-        WriteWalkCode(vertices, code);
+        code.ReplaceLines(BuildWalkCode(vertices).pieces);
         const ReplacedText valid =
             TextSearch(find, {.matchCase = true, .regularExpression = true}).ReplaceAll(code.View(), replace);
         EXPECT_EQ(valid.count, 4u + 3u * static_cast<std::size_t>(locators));
