@@ -1,9 +1,12 @@
 #pragma once
 
 #include "util/TextView.h"
+#include "walk/LocatorCheck.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -33,6 +36,32 @@ public:
     const std::optional<Origin>& CodeOrigin() const { return origin_; }
     void SetOrigin(Origin origin) { origin_ = std::move(origin); }
 
+    // What is known of the code at a place of the code view's history
+    // (TextView::HistoryPlace): what it was made from, and what the scan
+    // found then. Remembered before and after each command that makes the
+    // code; found again when Undo or Redo bring the text back there, so that
+    // what the window says of the code is true of the code in the view.
+    void RememberPlace(std::uint64_t place, const std::optional<LocatorFindings>& findings)
+    {
+        std::erase_if(places_, [place](const Place& known) { return known.place == place; });
+        places_.push_back({place, origin_, findings});
+        if (places_.size() > kMostPlaces)
+            places_.pop_front();
+    }
+    // Makes the origin remembered at place the code's again and gives the
+    // findings remembered there; false, changing nothing, for a place not
+    // remembered.
+    bool RecallPlace(std::uint64_t place, std::optional<LocatorFindings>& findings)
+    {
+        const auto known =
+            std::find_if(places_.rbegin(), places_.rend(), [place](const Place& p) { return p.place == place; });
+        if (known == places_.rend())
+            return false;
+        origin_ = known->origin;
+        findings = known->findings;
+        return true;
+    }
+
     // The name the save dialog proposes; empty before there is one.
     const std::string& ProposedName() const { return proposedName_; }
     void ProposeName(const std::string& name)
@@ -59,8 +88,17 @@ public:
     void SetOnSaved(std::function<void()> hook) { onSaved_ = std::move(hook); }
 
 private:
+    struct Place {
+        std::uint64_t place;
+        std::optional<Origin> origin;
+        std::optional<LocatorFindings> findings;
+    };
+    // More steps than Undo reaches back through in a long session.
+    static constexpr std::size_t kMostPlaces = 64;
+
     const TextView& view_;
     std::optional<Origin> origin_;
+    std::deque<Place> places_;
     std::string proposedName_;
     std::uint64_t savedVersion_;
     std::function<void(const std::string&)> onProposedName_;

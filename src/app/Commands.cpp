@@ -94,11 +94,14 @@ void OpenCodeFile(Workspace& ws, const std::string& fileName)
     RememberFolder(ws, kCodeFolderKey, folder);
     ws.saveDialog.SetInitialDir(folder);
     ws.openCodeDialog.SetInitialDir(folder);
+    RememberCodePlace(ws);
     ws.codeView.LoadFromFile(fileName);
     ws.codeDocument.Opened();
     // Where the code was made from is not known; the vertex view's dump
     // updates it.
     ws.codeDocument.SetOrigin({ExtractFileName(fileName), "", std::nullopt, std::nullopt});
+    ws.findings.reset();
+    RememberCodePlace(ws);
     ws.codeDocument.ProposeName(ExtractFileName(fileName));
     RememberRecentFile(ws, RecentFile::Kind::Code, fileName);
 }
@@ -117,18 +120,31 @@ bool OpenRecentFile(Workspace& ws, const RecentFile& file)
     return true;
 }
 
-// Remembers what the code now stands on, and what the scan found.
+// Remembers what the code now stands on, and what the scan found, also at
+// the code view's place in its history.
 void RecordCodeOrigin(Workspace& ws, const LocatorFindings& findings)
 {
     ws.codeDocument.SetOrigin({VertexViewLabel(ws), ws.loadedDump ? ws.loadedDump->fileName : "", findings.locators,
                                ws.vertexView.Version()});
     ws.findings = findings;
+    RememberCodePlace(ws);
+}
+
+void RememberCodePlace(Workspace& ws)
+{
+    ws.codeDocument.RememberPlace(ws.codeView.HistoryPlace(), ws.findings);
+}
+
+void FollowCodeHistory(Workspace& ws)
+{
+    ws.codeDocument.RecallPlace(ws.codeView.HistoryPlace(), ws.findings);
 }
 
 void GenerateCode(Workspace& ws)
 {
     ws.logView.Add(EventLine(ws.timeStamp(), " Generating code file now ..."));
     WalkCodeBuild build = BuildWalkCode(ws.vertexView);
+    RememberCodePlace(ws);
     ws.codeView.ReplaceLines(build.pieces);
     RecordCodeOrigin(ws, build.findings);
     ws.logView.Add(EventLine(ws.timeStamp(), " code file generated"));
@@ -146,6 +162,7 @@ void UpdateCode(Workspace& ws)
                                                            : "; it is left as it is."));
     }
     WalkCodeUpdate& update = *build.update;
+    RememberCodePlace(ws);
     if (update.text != ws.codeView.View())
         ws.codeView.ReplaceAll(std::move(update.text));
     RecordCodeOrigin(ws, build.findings);

@@ -44,6 +44,15 @@ void UpdateCode(Workspace& ws);
 // its file, and the code updated from it, as the two commands do it.
 void ReloadAndUpdate(Workspace& ws);
 
+// What is known of the code where the code view's history stands now (what
+// it was made from, what the scan found), remembered so that Undo and Redo
+// find it again ...
+void RememberCodePlace(Workspace& ws);
+// ... and found again after the code view changed: when Undo or Redo
+// brought its text back to a place remembered, the code's origin and the
+// findings are those of that place.
+void FollowCodeHistory(Workspace& ws);
+
 // The vertex view's text as the user knows it: the name of the dump last
 // loaded ("ship.atg"), with ", edited since" once it changed; or "text typed
 // by hand".

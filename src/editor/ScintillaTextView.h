@@ -107,6 +107,7 @@ public:
     static constexpr std::size_t kDefaultHistoryBudget = std::size_t{32} << 20;
     void SetHistoryBudget(std::size_t bytes) { historyBudget_ = bytes; }
     const TextHistory& History() const { return history_; }
+    std::uint64_t HistoryPlace() const override { return history_.Place(); }
 
     // The line the caret stands on.
     int CaretLine() const;

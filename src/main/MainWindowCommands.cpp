@@ -275,6 +275,9 @@ void MainWindow::startRecovery(const std::string& program)
                                                  environment_.recoveryTiming);
     connect(&codeView_, &ScintillaTextView::changed, this, [this] {
         recovery_->CodeChanged();
+        // Undo and Redo may bring back code made from another dump.
+        FollowCodeHistory(*ws_);
+        updateCodeNotice();
         updateStatusPanel();
     });
     RunReported(ws_->report, [this] { recovery_->OfferLeftCopies(); });

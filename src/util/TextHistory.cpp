@@ -16,8 +16,11 @@ void TextHistory::Record(Step step)
         bytes_ -= BytesOf(steps_.back());
         steps_.pop_back();
     }
-    if (step.typing && Join(step))
+    if (step.typing && Join(step)) {
+        steps_.back().place = nextPlace_++;
         return;
+    }
+    step.place = nextPlace_++;
     bytes_ += BytesOf(step);
     steps_.push_back(std::move(step));
     ++done_;
@@ -53,6 +56,7 @@ void TextHistory::Trim(std::size_t budget)
     while (bytes_ > budget) {
         if (done_ > 1) {
             bytes_ -= BytesOf(steps_.front());
+            firstPlace_ = steps_.front().place;
             steps_.pop_front();
             --done_;
         } else if (steps_.size() > done_ + 1) {
@@ -69,6 +73,7 @@ void TextHistory::Clear()
     steps_.clear();
     done_ = 0;
     bytes_ = 0;
+    firstPlace_ = nextPlace_++;
 }
 
 }  // namespace orvinel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
@@ -32,7 +33,14 @@ public:
         // A keystroke's insert or delete, which the next one next to it
         // joins, so that Undo takes back typed words rather than letters.
         bool typing = false;
+        std::uint64_t place = 0;  // set by Record: the text's place once the step is in it
     };
+
+    // Where the text stands in the history: the same number whenever Undo
+    // and Redo bring the text back to a place, a new one after any other
+    // change recorded, so that what is known of a text at a place can be
+    // found again after Undo or Redo.
+    std::uint64_t Place() const { return done_ > 0 ? steps_[done_ - 1].place : firstPlace_; }
 
     bool CanUndo() const { return done_ > 0; }
     bool CanRedo() const { return done_ < steps_.size(); }
@@ -78,6 +86,8 @@ private:
 
     std::deque<Step> steps_;
     std::size_t done_ = 0;  // steps_[0, done_) are in the text
+    std::uint64_t firstPlace_ = 0;  // the place before the first step kept
+    std::uint64_t nextPlace_ = 1;
     std::size_t bytes_ = 0;
 };
 

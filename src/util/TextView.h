@@ -60,6 +60,11 @@ public:
     // A number that changes with every change of the text, so that a text
     // can be told from the one it was when the number was taken.
     std::uint64_t Version() const { return version_; }
+    // Where the text stands in the view's undo history: the same number
+    // again when Undo or Redo bring the text back to a place, a new one
+    // after every other change. A view without a history has no place to
+    // come back to: its version stands in.
+    virtual std::uint64_t HistoryPlace() const { return version_; }
     // Replaces the whole text by text, its breaks as they are, as one edit:
     // one change, and one step for the user to undo. A text past the
     // capacity raises CapacityError and leaves the view as it was.

@@ -143,5 +143,40 @@ TEST_F(NextDayTest, ADumpChangedOnDiskIsToldAndReloadedAndUpdatedOnTheUsersWord)
     EXPECT_TRUE(report->messages.empty());
 }
 
+// Undo and Redo of Update or Generate bring back the code of another dump:
+// the stale-code strip and the locator count say what the code in the view
+// was made from.
+TEST_F(NextDayTest, AfterUndoAndRedoTheStripAndTheCountTellTheTruth)
+{
+    StartWithCode();
+    const std::string other = ships.File("ship2.atg");
+    std::string dump = test::ReadFile(atg);
+    dump.replace(dump.find("END OF DUMP"), 0,
+                 "LOCATOR ADDED TO HIERARCHY:\r\n  name: walk_new\r\n  parent: deck\r\n  position:\r\n  1, 2, 3\r\n");
+    test::WriteFile(other, dump);
+    openDialog->answers = {other};
+    Press(Qt::CTRL | Qt::Key_L);
+    auto* notice = Part<QLabel>("staleCodeNotice");
+    const QString stale = notice->text();
+    ASSERT_TRUE(notice->isVisible());
+    const auto count = [&] { return Part<QLabel>("documentPanel")->text().section("    ", 1, 1); };
+    EXPECT_EQ(count(), "4 locators, 1 suspect (F8)");
+
+    for (const auto command : {Qt::CTRL | Qt::SHIFT | Qt::Key_G, Qt::CTRL | Qt::Key_G}) {
+        Press(command);
+        EXPECT_FALSE(notice->isVisible());
+        EXPECT_EQ(count(), "5 locators, 1 suspect (F8)");
+        Press(Qt::CTRL | Qt::Key_Z);
+        EXPECT_TRUE(notice->isVisible());
+        EXPECT_EQ(notice->text(), stale);
+        EXPECT_EQ(count(), "4 locators, 1 suspect (F8)");
+        Press(Qt::CTRL | Qt::Key_Y);
+        EXPECT_FALSE(notice->isVisible());
+        EXPECT_EQ(count(), "5 locators, 1 suspect (F8)");
+        Press(Qt::CTRL | Qt::Key_Z);
+    }
+    EXPECT_TRUE(report->messages.empty());
+}
+
 }  // namespace
 }  // namespace orvinel
