@@ -79,10 +79,14 @@ std::string Generate(const std::string& dump)
     return code.Text();
 }
 
+// The updater itself, for dumps of any number of locators; BuildWalkCode
+// refuses a dump without any before it gets there.
 WalkCodeUpdate Update(std::string_view code, const std::string& dump)
 {
     MemoryTextView vertices;
     vertices.LoadFromBytes(dump);
+    if (ScanLocators(vertices).empty())
+        return UpdateWalkCode(code, {});
     return *BuildWalkCode(vertices, code).update;
 }
 

@@ -157,6 +157,8 @@ void UpdateCode(Workspace& ws)
     try {
         build = BuildWalkCode(ws.vertexView, ws.codeView.View());
     } catch (const NotWalkCodeError& e) {
+        if (e.kind() == NotWalkCodeError::Kind::NoLocators)
+            throw UpdateWithoutLocators(RefusalText("The code view", e) + "; it is left as it is.");
         throw Error(RefusalText("The code view", e) + (e.kind() == NotWalkCodeError::Kind::NoWalkCode
                                                            ? ". Generate code (Ctrl+G) writes it from the vertex view."
                                                            : "; it is left as it is."));

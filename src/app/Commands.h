@@ -2,6 +2,8 @@
 
 #include "Workspace.h"
 
+#include "util/Error.h"
+
 #include <string>
 
 namespace orvinel {
@@ -39,6 +41,12 @@ void GenerateCode(Workspace& ws);
 // locators, keeping the user's work (see UpdateWalkCode), as one step the
 // user can undo; logged at start and end with what changed.
 void UpdateCode(Workspace& ws);
+// Update code refused because the vertex view holds no locators: a word for
+// the status bar rather than an error box, the code left as it is.
+class UpdateWithoutLocators : public Error {
+public:
+    using Error::Error;
+};
 
 // Reload and update: the dump loaded into the vertex view loaded again from
 // its file, and the code updated from it, as the two commands do it.

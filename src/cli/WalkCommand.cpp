@@ -57,10 +57,16 @@ const std::vector<OptionRow>& OptionRows()
     using Action = WalkCommandLine::Action;
     static const std::vector<OptionRow> rows = {
         {{{"o", "output"}, "write the code to FILE (one dump only); - is standard output", "FILE"}},
-        {{{"f", "force"}, "replace existing code files, all or nothing"}, Action::Run, &WalkOptions::force},
-        {{{"u", "update"}, "update existing code files: the dump's sizes and coordinates, every other line kept; "
-                           "a missing code file is written new"},
-         Action::Run, &WalkOptions::update},
+        {{{"f", "force"},
+          "replace existing code files, all or nothing; with --update, update them even from a "
+          "dump that a NUL byte cuts short"},
+         Action::Run,
+         &WalkOptions::force},
+        {{{"u", "update"},
+          "update existing code files: the dump's sizes and coordinates, every other line kept; "
+          "a missing code file is written new"},
+         Action::Run,
+         &WalkOptions::update},
         {{{"q", "quiet"}, "no line per dump; errors still show"}, Action::Run, &WalkOptions::quiet},
         {{{"h", "help"}, "show this help and exit"}, Action::Help},
         {{"version", "show the version and exit"}, Action::Version},
@@ -190,18 +196,29 @@ std::optional<std::string> ExistingCode(const std::string& target, const WalkOpt
     if (!options.update || !FileExists(target))
         return std::nullopt;
     std::string reason;
-    std::optional<std::string> code = ReadFileBytes(target, CodeCapacityFor(options.capacity) + 1, &reason);
+    const std::size_t capacity = CodeCapacityFor(options.capacity);
+    std::optional<std::string> code = ReadFileBytes(target, capacity + 1, &reason);
     if (!code)
         throw Error(CannotOpenFileMessage(target), reason);
+    // Only what was read would be written back: a larger file is refused,
+    // not cut.
+    if (code->size() > capacity)
+        throw Error(target + ": " + CapacityError().what() + " (" + std::to_string(capacity) +
+                    " bytes at most); it is left as it is");
     return code;
 }
 
 // The code of a dump, or its code file updated. The dump's text is
 // released as soon as the code is built, so that the dump and the whole
 // code are rarely held at once.
-WalkCodeBuild BuildCode(std::unique_ptr<TextView> vertices, const std::string& target,
-                        const std::optional<std::string>& existing)
+WalkCodeBuild BuildCode(std::unique_ptr<TextView> vertices, const std::string& dump, const std::string& target,
+                        const std::optional<std::string>& existing, const WalkOptions& options)
 {
+    // Code updated from the part of a dump before a NUL would lose the
+    // assignments of every locator after it.
+    if (const auto line = vertices->LineCutAtNul(); line && existing && !options.force)
+        throw Error(Label(dump, kInputLabel) + ": " + NulCutText(*line) + "; " + target +
+                    " is left as it is (give --force as well to update it from the text before the NUL)");
     WalkCodeBuild code;
     try {
         code = BuildWalkCode(*vertices, existing ? std::optional<std::string_view>(*existing) : std::nullopt);
@@ -212,7 +229,10 @@ WalkCodeBuild BuildCode(std::unique_ptr<TextView> vertices, const std::string& t
     return code;
 }
 
-void WalkDump(const std::string& dump, const WalkOptions& options, WalkConsole& console)
+// The dumps of this run whose code was written, and where.
+using WrittenCode = std::vector<std::pair<std::string, std::string>>;
+
+void WalkDump(const std::string& dump, const WalkOptions& options, WalkConsole& console, WrittenCode& written)
 {
     const std::string target = !options.output.empty()      ? options.output
                                : dump == kStandardStream ? std::string(kStandardStream)
@@ -232,10 +252,21 @@ void WalkDump(const std::string& dump, const WalkOptions& options, WalkConsole& 
     if (toFile && PathExists(target) && !FileExists(target))
         throw Error(CannotCreateFileMessage(target), WhyNotARegularFile(target, true));
 
+    // Two dumps of one run that lead to one code file: the second would
+    // silently replace the first's code.
+    if (toFile)
+        for (const auto& [earlierDump, earlierTarget] : written)
+            if (earlierTarget == target || IsSameFile(earlierTarget, target))
+                throw Error(target + " was written from " + earlierDump + " in this run; the code of " + dump +
+                            " would replace it, so it is left out");
+
     const std::optional<std::string> existing = ExistingCode(target, options);
     WalkCodeBuild code;
+    std::optional<std::size_t> cutLine;
     try {
-        code = BuildCode(LoadDump(dump, options, console), target, existing);
+        std::unique_ptr<TextView> vertices = LoadDump(dump, options, console);
+        cutLine = vertices->LineCutAtNul();
+        code = BuildCode(std::move(vertices), dump, target, existing, options);
     } catch (const CapacityError& e) {
         // Name the dump and the limit.
         throw Error(Label(dump, kInputLabel) + ": " + e.what() + " (" + std::to_string(options.capacity) +
@@ -254,6 +285,8 @@ void WalkDump(const std::string& dump, const WalkOptions& options, WalkConsole& 
     } else if (!WriteFileSafely(target, parts, &reason, WriteMode::AllOrNothing)) {
         throw Error(CannotCreateFileMessage(target), reason);
     }
+    if (toFile)
+        written.emplace_back(dump, target);
     const std::size_t locators = code.findings.locators;
     if (!options.quiet)
         console.Message(Label(dump, kInputLabel) + ": " + std::to_string(locators) +
@@ -262,6 +295,8 @@ void WalkDump(const std::string& dump, const WalkOptions& options, WalkConsole& 
     if (const std::string warning = code.update ? VertexCountWarning(*code.update, VertexNumbers::Named) : "";
         !warning.empty())
         console.Message(std::string(kProgram) + ": " + target + ": warning: " + warning);
+    if (cutLine)
+        console.Message(std::string(kProgram) + ": " + Label(dump, kInputLabel) + ": warning: " + NulCutText(*cutLine));
     if (locators == 0 || !code.findings.suspects.empty())
         console.Message(std::string(kProgram) + ": " + Label(dump, kInputLabel) + ": warning: " +
                         FindingsText(code.findings));
@@ -323,8 +358,6 @@ WalkCommandLine ParseWalkCommandLine(const std::vector<std::string>& args)
         return UsageError("no dump given");
     if (given == 1 && options.dumps.size() > 1)
         return UsageError("-o takes one dump only");
-    if (options.update && options.force)
-        return UsageError("--update keeps the code files' hand work, --force replaces it: give one of them");
     if (options.update && (options.output == kStandardStream ||
                            (options.output.empty() &&
                             std::find(options.dumps.begin(), options.dumps.end(), kStandardStream) != options.dumps.end())))
@@ -377,8 +410,9 @@ int RunWalk(const WalkOptions& options, WalkConsole& console)
 {
     ConsoleReport report(console);
     bool allDone = true;
+    WrittenCode written;
     for (const std::string& dump : options.dumps)
-        allDone = RunReported(report, [&] { WalkDump(dump, options, console); }) && allDone;
+        allDone = RunReported(report, [&] { WalkDump(dump, options, console, written); }) && allDone;
     return allDone ? 0 : 1;
 }
 

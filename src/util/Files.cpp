@@ -202,8 +202,8 @@ std::string WriteFailure(const QFileDevice& file)
 
 // Reads up to maxBytes straight into the result, growing it as it fills;
 // expected is what the file is thought to hold (nothing for a stream). A
-// stream is read up to its first NUL byte, which ends any text: an endless
-// source of NULs (/dev/zero) ends at once.
+// stream is read up to its first NUL byte, which ends any text, and that
+// byte is kept to say so: an endless source of NULs (/dev/zero) ends at once.
 std::optional<std::string> ReadAll(QFile& file, std::size_t maxBytes, std::optional<std::size_t> expected,
                                    std::string* reason)
 {
@@ -233,7 +233,7 @@ std::optional<std::string> ReadAll(QFile& file, std::size_t maxBytes, std::optio
         const std::string_view read(bytes.data() + filled, static_cast<std::size_t>(n));
         const std::size_t nul = expected ? std::string_view::npos : read.find('\0');
         if (nul != std::string_view::npos) {
-            filled += nul;
+            filled += nul + 1;
             break;
         }
         filled += read.size();

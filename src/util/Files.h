@@ -68,7 +68,7 @@ std::optional<std::string> ReadFileBytes(const std::string& fileName,
                                          std::string* reason = nullptr);
 
 // Standard input read to its end or to its first NUL byte (which ends any
-// text), the first maxBytes of it at most; and bytes written whole to
+// text, and ends the bytes read), the first maxBytes of it at most; and bytes written whole to
 // standard output. On failure, the system's reason.
 std::optional<std::string> ReadStandardInput(std::size_t maxBytes, std::string* reason = nullptr);
 bool WriteStandardOutput(std::string_view bytes, std::string* reason = nullptr);

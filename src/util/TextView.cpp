@@ -53,6 +53,11 @@ std::string NormalizeLineBreaks(std::string bytes)
     return text;
 }
 
+std::string NulCutText(std::size_t line)
+{
+    return "a NUL byte on line " + std::to_string(line) + " ends the text; what follows it is not loaded";
+}
+
 void TextView::Clear()
 {
     const ProgramChange change(*this);
@@ -178,13 +183,19 @@ void TextView::LoadFromBytes(std::string bytes)
     // a larger copy is made of them.
     if (bytes.size() > capacity_ && std::string_view(bytes).substr(0, capacity_ + 1).find('\0') == std::string_view::npos)
         throw CapacityError();
+    const bool cut = bytes.find('\0') != std::string::npos;
     std::string text = NormalizeLineBreaks(std::move(bytes));
     CheckCapacity(text.size());
+    // The NUL stands on the line after the last break kept.
+    const std::optional<std::size_t> cutLine =
+        cut ? std::optional<std::size_t>(1 + std::count(text.begin(), text.end(), '\n')) : std::nullopt;
     {
         const ProgramChange change(*this);
         StoreAdopt(std::move(text));
         ++version_;
     }
+    cutLine_ = cutLine;
+    cutVersion_ = version_;
     NotifyChange();
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,6 +75,9 @@ public:
     void LoadFromFile(const std::string& fileName);
     // The same for bytes already read (standard input, a dropped buffer).
     void LoadFromBytes(std::string bytes);
+    // The line on which a NUL byte ended the text last loaded, for as long
+    // as the text is the one loaded; nothing when no NUL cut it short.
+    std::optional<std::size_t> LineCutAtNul() const { return cutVersion_ == version_ ? cutLine_ : std::nullopt; }
     // Writes Text() byte for byte. The file is replaced only once the new
     // content is complete, so a failed save keeps the old file whole.
     // Raises "Cannot create file %s".
@@ -129,6 +133,8 @@ private:
     std::function<void()> onChange_;
     std::size_t capacity_ = kDefaultCapacity;
     std::uint64_t version_ = 0;
+    std::optional<std::size_t> cutLine_;
+    std::uint64_t cutVersion_ = ~std::uint64_t{0};
     // Start offsets of the pieces between breaks, built on demand once per
     // version so that a scan over all lines stays linear.
     mutable std::uint64_t indexVersion_ = ~std::uint64_t{0};
@@ -138,6 +144,10 @@ private:
 // Every CR LF, lone CR and lone LF made one CR LF; the text ends at a NUL.
 // Bytes that need no change are handed back as they are, without a copy.
 std::string NormalizeLineBreaks(std::string bytes);
+
+// What is said of a text that a NUL byte on line cut short: "a NUL byte on
+// line 3 ends the text; what follows it is not loaded".
+std::string NulCutText(std::size_t line);
 
 // The view used where no widget is needed: the text lives in a string.
 class MemoryTextView final : public TextView {

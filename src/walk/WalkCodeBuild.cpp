@@ -10,6 +10,11 @@ WalkCodeBuild BuildWalkCode(const TextView& vertices, std::optional<std::string_
     WalkCodeBuild build;
     const std::vector<Locator> locators = ScanLocators(vertices);
     build.findings = CheckLocators(locators);
+    // A dump without locators is more likely a wrong or broken file than a
+    // ship without a deck: the code's assignments are not thrown away on it.
+    if (code && locators.empty())
+        throw NotWalkCodeError("the dump has no locators, so every assignment would go",
+                               NotWalkCodeError::Kind::NoLocators);
     if (code)
         build.update = UpdateWalkCode(*code, locators);
     else

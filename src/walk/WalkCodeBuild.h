@@ -26,7 +26,7 @@ struct WalkCodeBuild {
 
 // Scans the locators of vertices, checks them, and writes their walk code;
 // given code, updates that code with them instead (UpdateWalkCode), raising
-// NotWalkCodeError when it is refused. Nothing kept in the result points
+// NotWalkCodeError when it is refused, as it is for a dump without locators. Nothing kept in the result points
 // into vertices: its text may go as soon as this returns.
 WalkCodeBuild BuildWalkCode(const TextView& vertices, std::optional<std::string_view> code = std::nullopt);
 

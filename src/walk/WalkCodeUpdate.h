@@ -16,8 +16,9 @@ namespace orvinel {
 class NotWalkCodeError : public Error {
 public:
     // NoWalkCode: the code holds no walk code to update. Blocked: it does,
-    // but the update cannot be made as the code stands.
-    enum class Kind { NoWalkCode, Blocked };
+    // but the update cannot be made as the code stands. NoLocators: the dump
+    // has none, and an update would take every assignment away.
+    enum class Kind { NoWalkCode, Blocked, NoLocators };
     explicit NotWalkCodeError(const std::string& reason, Kind kind = Kind::NoWalkCode) : Error(reason), kind_(kind) {}
     Kind kind() const { return kind_; }
 

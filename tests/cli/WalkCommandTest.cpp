@@ -119,13 +119,13 @@ TEST(WalkCommandLineTest, ReadsOptionsAndDumps)
         {{"-o", "x.c", "a.atg", "--output"}, A::UsageError, {}, "", false, false, "--output needs a file name"},
         {{"--force=yes", "a.atg"}, A::UsageError, {}, "", false, false, "unexpected value after '--force'"},
     };
-    const std::string both = "--update keeps the code files' hand work, --force replaces it: give one of them";
     const std::string toOutput = "--update needs a code file to update, not standard output";
     for (const auto& [args, problem] : std::vector<std::pair<Strings, std::string>>{
              {{"--update", "a.atg"}, ""},
              {{"-u", "-o", "x.c", "a.atg"}, ""},
-             {{"--update", "--force", "a.atg"}, both},
-             {{"-uf", "a.atg"}, both},
+             // --force with --update: update even from a dump cut short.
+             {{"--update", "--force", "a.atg"}, ""},
+             {{"-uf", "a.atg"}, ""},
              {{"--update", "-o", "-", "a.atg"}, toOutput},
              {{"--update", "-"}, toOutput},
          }) {
@@ -409,6 +409,96 @@ TEST_F(WalkSameBytesTest, UpdateRefusesInTheUpdatesWordsAndCountsKeptComments)
                                          "orvinel-walk: " + dir.File("ship.c") +
                                              ": warning: the number of vertices changed from 2 to 1; "
                                              "graph and type entries may now refer to other vertices"}));
+}
+
+// What an update would lose is refused, the code file left as it is and
+// the other dumps going on: a code file larger than any code a dump gives
+// (it would be written back cut), a dump without locators (every assignment
+// would go), a dump that a NUL byte cuts short (unless --force is given as
+// well); and a second dump of the run that leads to the same code file.
+TEST_F(WalkSameBytesTest, UpdateLosesNothingAndTwoDumpsNeverShareACodeFile)
+{
+    using namespace std::string_literals;
+    const std::string locator = kHeader + "\r\n\r\n\r\n\r\n";
+    const std::string ship = dir.File("ship.atg");
+    const std::string code = dir.File("ship.c");
+    const std::string handWork = "\t// ladder, by hand\r\n";
+    const auto worked = [&](const std::string& dump) {
+        test::WriteFile(ship, dump);
+        std::remove(code.c_str());
+        FakeConsole console;
+        EXPECT_EQ(RunWalk(Dumps({ship}), console), 0);
+        std::string text = test::ReadFile(code);
+        text.insert(text.rfind('}'), handWork);
+        test::WriteFile(code, text);
+        return text;
+    };
+    const std::string full = locator + "1,2,3\r\n" + locator + "4,5,6\r\n" + locator + "7,8,9\r\n";
+    struct Case {
+        const char* name;
+        std::string dump;
+        std::size_t capacity;
+        bool force;
+        std::string message;
+    };
+    const std::string cut = locator + "1,2,3\r\n\0"s + locator + "4,5,6\r\n";
+    for (const Case& c : std::vector<Case>{
+             {"code file beyond the capacity", full, full.size(), false,
+              "orvinel-walk: " + code + ": Text exceeds memo capacity (" +
+                  std::to_string(CodeCapacityFor(full.size())) + " bytes at most); it is left as it is"},
+             {"dump without locators", "", TextView::kMaxCapacity, false,
+              "orvinel-walk: " + code +
+                  " cannot be updated (the dump has no locators, so every assignment would "
+                  "go); it is left as it is"},
+             {"dump cut short by a NUL", cut, TextView::kMaxCapacity, false,
+              "orvinel-walk: " + ship + ": a NUL byte on line 6 ends the text; what follows it is not loaded; " + code +
+                  " is left as it is (give --force as well to update it from the text before the NUL)"},
+         }) {
+        SCOPED_TRACE(c.name);
+        std::string before = worked(full);
+        if (c.capacity != TextView::kMaxCapacity) {
+            // Grown by hand past what any dump of the capacity gives.
+            before += std::string(CodeCapacityFor(c.capacity), '/') + "\r\n";
+            test::WriteFile(code, before);
+        }
+        test::WriteFile(ship, c.dump);
+        WalkOptions options = Dumps({ship}, c.capacity);
+        options.update = true;
+        FakeConsole console;
+        EXPECT_EQ(RunWalk(options, console), 1);
+        EXPECT_EQ(console.messages, Strings{c.message});
+        EXPECT_TRUE(test::ReadFile(code) == before);
+    }
+    {
+        SCOPED_TRACE("a dump cut short, updated with --force as well");
+        worked(full);
+        test::WriteFile(ship, cut);
+        WalkOptions options = Dumps({ship});
+        options.update = options.force = true;
+        FakeConsole console;
+        EXPECT_EQ(RunWalk(options, console), 0);
+        EXPECT_EQ(console.messages.back(), "orvinel-walk: " + ship +
+                                               ": warning: a NUL byte on line 6 ends the text; what follows it is "
+                                               "not loaded");
+        const std::string updated = test::ReadFile(code);
+        EXPECT_NE(updated.find(handWork), std::string::npos);
+        EXPECT_NE(updated.find("_walk_verts[3]\r\n"), std::string::npos);
+    }
+    {
+        SCOPED_TRACE("two dumps, one code file");
+        const std::string other = dir.File("ship.new");
+        test::WriteFile(ship, full);
+        test::WriteFile(other, locator + "0,0,0\r\n");
+        WalkOptions options = Dumps({ship, other});
+        options.force = true;
+        FakeConsole console;
+        EXPECT_EQ(RunWalk(options, console), 1);
+        EXPECT_EQ(console.messages.back(), "orvinel-walk: " + code + " was written from " + ship +
+                                               " in this run; the code of " + other +
+                                               " would replace it, so it is "
+                                               "left out");
+        EXPECT_EQ(test::ReadFile(code), WindowCode(dir, ship));
+    }
 }
 
 // --- the program ------------------------------------------------------------

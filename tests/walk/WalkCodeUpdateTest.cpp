@@ -1,6 +1,7 @@
 #include "walk/WalkCode.h"
 #include "walk/WalkCodeBuild.h"
 #include "walk/WalkCodeUpdate.h"
+#include "walk/LocatorScan.h"
 
 #include "TestSupport.h"
 #include "MapDump.h"
@@ -18,10 +19,14 @@ std::string Generate(const std::string& dump)
     return code.Text();
 }
 
+// The updater itself, for dumps of any number of locators; BuildWalkCode
+// refuses a dump without any before it gets there.
 WalkCodeUpdate Update(std::string_view code, const std::string& dump)
 {
     MemoryTextView vertices;
     vertices.LoadFromBytes(dump);
+    if (ScanLocators(vertices).empty())
+        return UpdateWalkCode(code, {});
     return *BuildWalkCode(vertices, code).update;
 }
 
@@ -436,6 +441,27 @@ TEST(UpdateWalkCode, CodeWithoutWalkCodeIsRefused)
     EXPECT_THROW(Update("float X_walk_verts[3]\r\n", dump), NotWalkCodeError);
     // Nothing to add: the sizes alone are updated.
     EXPECT_EQ(Update("float X_walk_verts[3]\r\n", test::MapDump({})).text, "float X_walk_verts[0]\r\n");
+}
+
+// A dump without locators, empty or broken, would take every assignment
+// away: the one road from a dump to code refuses it, whatever the code.
+TEST(UpdateWalkCode, ADumpWithoutLocatorsIsRefused)
+{
+    MemoryTextView vertices;
+    for (const std::string& dump : {std::string(), test::MapDump({}), std::string("not a dump\r\n")}) {
+        vertices.LoadFromBytes(dump);
+        for (const std::string_view code : {std::string_view(), std::string_view("float X_walk_verts[3]\r\n")}) {
+            try {
+                BuildWalkCode(vertices, code);
+                ADD_FAILURE() << dump;
+            } catch (const NotWalkCodeError& e) {
+                EXPECT_EQ(e.kind(), NotWalkCodeError::Kind::NoLocators);
+                EXPECT_EQ(RefusalText("ship.c", e),
+                          "ship.c cannot be updated (the dump has no locators, so every assignment would go)");
+            }
+        }
+        EXPECT_EQ(BuildWalkCode(vertices).findings.locators, 0u);  // Generate goes on
+    }
 }
 
 }  // namespace
