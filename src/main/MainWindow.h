@@ -124,6 +124,7 @@ private:
     void updateUndoActions();
     void goToSuspectLocator(bool forward);
     void tellFindings();
+    template <class Fn> void runUpdate(Fn&& command);
     void watchLoadedDump();
     void dumpChangedOnDisk();
     void updateCodeNotice();

@@ -90,6 +90,10 @@ void MainWindow::watchLoadedDump()
     watchedDump_ = loaded;
     dumpWatch_->Watch(loaded ? loaded->fileName : std::string());
     dumpChangedStrip_->hide();
+    // A dump that a NUL byte cut short is told as it comes in.
+    if (const auto line = ws_->vertexView.LineCutAtNul(); loaded && line)
+        hintPanel_->setText(ToQtFileName(ExtractFileName(loaded->fileName)) + ": " +
+                            QString::fromLocal8Bit(NulCutText(*line)));
 }
 
 void MainWindow::dumpChangedOnDisk()
@@ -102,9 +106,7 @@ void MainWindow::dumpChangedOnDisk()
 
 void MainWindow::reloadAndUpdate()
 {
-    if (runCommand([this] { ReloadAndUpdate(*ws_); }))
-        showCodeView();
-    tellFindings();
+    runUpdate([this] { ReloadAndUpdate(*ws_); });
 }
 
 void MainWindow::ignoreDumpChange()
@@ -140,9 +142,27 @@ void MainWindow::generateCode()
 
 void MainWindow::updateCode()
 {
-    if (runCommand([this] { UpdateCode(*ws_); }))
+    runUpdate([this] { UpdateCode(*ws_); });
+}
+
+// An Update refused for want of locators is said in the status bar, where
+// the findings of the last one stood.
+template <class Fn> void MainWindow::runUpdate(Fn&& command)
+{
+    QString refusal;
+    const bool done = runCommand([&] {
+        try {
+            command();
+        } catch (const UpdateWithoutLocators& e) {
+            refusal = QString::fromLocal8Bit(e.what());
+        }
+    });
+    if (done && refusal.isEmpty())
         showCodeView();
-    tellFindings();
+    if (refusal.isEmpty())
+        tellFindings();
+    else
+        hintPanel_->setText(refusal);
 }
 
 // Locators the dump lacks, or whose coordinates are suspect, are said where
@@ -257,9 +277,15 @@ void MainWindow::goToSuspectLocator(bool forward)
     showPage(kFilesPage);
     vertexView_.GoToLine(line, false);
     vertexView_.Widget()->setFocus(Qt::OtherFocusReason);
+    // Why it is suspect; the findings may be older than the text, so a line
+    // of numbers says nothing.
+    QString said = QString::fromLocal8Bit(SuspectReason(vertexView_.LineView(line)));
     if (forward ? line <= caret : line >= caret)
-        hintPanel_->setText(forward ? "Went round the end to the first suspect locator"
-                                    : "Went round the start to the last suspect locator");
+        said = QString(forward ? "Went round the end to the first suspect locator"
+                               : "Went round the start to the last suspect locator") +
+               (said.isEmpty() ? QString() : "; " + said);
+    if (!said.isEmpty())
+        hintPanel_->setText(said);
 }
 
 void MainWindow::toggleLocatorMap()

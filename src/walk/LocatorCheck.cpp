@@ -1,5 +1,7 @@
 #include "LocatorCheck.h"
 
+#include "util/TextUtils.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -76,6 +78,23 @@ LocatorFindings CheckLocators(const std::vector<Locator>& locators)
         if (!ParseCoordinate(l.x) || !ParseCoordinate(l.y) || !ParseCoordinate(l.z))
             findings.suspects.push_back({l.vertex, l.coordinateLine});
     return findings;
+}
+
+std::string SuspectReason(std::string_view coordinateLine)
+{
+    // A status bar shows a line of a few dozen characters.
+    constexpr std::size_t kMostShown = 60;
+    const auto fields = SplitCoordinates(coordinateLine);
+    for (std::size_t axis = 0; axis < fields.size(); ++axis) {
+        if (ParseCoordinate(fields[axis]))
+            continue;
+        const std::string_view line = TrimBlanksView(coordinateLine);
+        std::string shown(line.substr(0, kMostShown));
+        if (line.size() > kMostShown)
+            shown += "...";
+        return std::string(1, "xyz"[axis]) + (fields[axis].empty() ? " is missing: " : " is not a number: ") + shown;
+    }
+    return {};
 }
 
 std::string FindingsText(const LocatorFindings& findings)

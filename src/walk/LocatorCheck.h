@@ -28,6 +28,12 @@ struct LocatorFindings {
 };
 LocatorFindings CheckLocators(const std::vector<Locator>& locators);
 
+// Why a coordinate line makes its locator suspect, for a status bar: the
+// first of x, y and z that is missing or not a number, and the line, cut
+// short when long: "y is missing: 1,,2", "x is not a number: 1.2.3, 4, 5".
+// Empty for a line of three numbers.
+std::string SuspectReason(std::string_view coordinateLine);
+
 // "315 locators found", with a warning when there are none or some are
 // suspect, naming the first few of their lines as the user counts them
 // (from 1): "315 locators found; 2 with coordinates missing or not numbers,

@@ -379,9 +379,10 @@ TEST_F(MainWindowEditingTest, StaleCodeAndTheScansFindingsAreShown)
     EXPECT_EQ(QApplication::focusWidget(), View("vertexView"));
     EXPECT_EQ(Editor("vertexView").CaretLine(), 39);
     EXPECT_EQ(Part<QLabel>("documentPanel")->text().left(13), "Ln 40, Col 1 ");
+    EXPECT_EQ(StatusText(), "y is missing: -0.5");
     Press(Qt::Key_F8);  // the only one: round the end to it again
     EXPECT_EQ(Editor("vertexView").CaretLine(), 39);
-    EXPECT_EQ(StatusText(), "Went round the end to the first suspect locator");
+    EXPECT_EQ(StatusText(), "Went round the end to the first suspect locator; y is missing: -0.5");
 
     // Saved, the code has no changes; the next key gives it one.
     saveDialog->answers = {ships.File("gunboat.c")};

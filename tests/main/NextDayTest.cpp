@@ -1,8 +1,13 @@
 #include "MainWindowFixture.h"
 
+#include "util/TextSearch.h"
+
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+
+#include <cctype>
+#include <sstream>
 
 namespace orvinel {
 namespace {
@@ -176,6 +181,91 @@ TEST_F(NextDayTest, AfterUndoAndRedoTheStripAndTheCountTellTheTruth)
         Press(Qt::CTRL | Qt::Key_Z);
     }
     EXPECT_TRUE(report->messages.empty());
+}
+
+// What would cost work is said in the status bar: a dump that a NUL byte
+// cuts short, as it comes in; an Update with no locators to update from,
+// which leaves the code as it is.
+TEST_F(NextDayTest, ACutDumpAndAnUpdateWithoutLocatorsAreToldInTheStatusBar)
+{
+    using namespace std::string_literals;
+    StartWithCode();
+    const std::string cut = ships.File("cut.atg");
+    test::WriteFile(cut, "LOCATOR ADDED TO HIERARCHY:\r\n\r\n\r\n\r\n1,2,3\r\n\0LOCATOR ADDED TO HIERARCHY:\r\n"s);
+    openDialog->answers = {cut};
+    Press(Qt::CTRL | Qt::Key_L);
+    EXPECT_EQ(StatusText(), "cut.atg: a NUL byte on line 6 ends the text; what follows it is not loaded");
+
+    const std::string empty = ships.File("empty.atg");
+    test::WriteFile(empty, "");
+    openDialog->answers = {empty};
+    Press(Qt::CTRL | Qt::Key_L);
+    Press(Qt::CTRL | Qt::SHIFT | Qt::Key_G);
+    EXPECT_EQ(StatusText(), "The code view cannot be updated (the dump has no locators, so every assignment would go); "
+                            "it is left as it is.");
+    EXPECT_EQ(workspace().codeView.Text(), golden);
+    EXPECT_TRUE(report->messages.empty());
+}
+
+// Whether doc names keys as a key of its own: "F6" in "F6, Shift+F6" but
+// not in "Shift+F6" alone.
+bool Tells(const std::string& doc, const std::string& keys)
+{
+    for (std::size_t at = doc.find(keys); at != std::string::npos; at = doc.find(keys, at + 1)) {
+        const auto outside = [](char c) { return !std::isalnum(static_cast<unsigned char>(c)) && c != '+'; };
+        const std::size_t end = at + keys.size();
+        if ((at == 0 || outside(doc[at - 1])) && (end == doc.size() || outside(doc[end])))
+            return true;
+    }
+    return false;
+}
+
+// Every key of every command is in the Help and in the README's key tables,
+// and the Help's semicolon recipe changes nothing the second time.
+TEST_F(NextDayTest, TheHelpAndTheReadmeTellEveryKeyAndTheSemicolonRecipeRunsOnce)
+{
+    StartWithCode();
+    Press(Qt::CTRL | Qt::Key_K);  // the map's keys too
+    const std::string help = test::ReadFile(ORVINEL_TEST_DATA "../../data/orvinel.txt");
+    std::string tables;
+    std::istringstream readme(test::ReadFile(ORVINEL_TEST_DATA "../../README.md"));
+    for (std::string line; std::getline(readme, line);)
+        if (line.starts_with('|'))
+            tables += line + '\n';
+    QList<QAction*> actions = form->findChildren<QAction*>();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != form.get())
+            actions += window->findChildren<QAction*>();
+    int keys = 0;
+    for (const QAction* action : actions)
+        for (const QKeySequence& shortcut : action->shortcuts()) {
+            std::string text = shortcut.toString(QKeySequence::PortableText).toStdString();
+            if (text == "Esc")
+                text = "Escape";
+            EXPECT_TRUE(Tells(help, text)) << action->objectName().toStdString() << ": " << text;
+            EXPECT_TRUE(Tells(tables, text)) << action->objectName().toStdString() << ": " << text;
+            ++keys;
+        }
+    EXPECT_GT(keys, 25);
+
+    const std::size_t recipe = help.find("A ';' after every declaration and assignment");
+    ASSERT_NE(recipe, std::string::npos);
+    const auto field = [&](const std::string& name) {
+        const std::size_t from = help.find(name, recipe) + name.size();
+        return help.substr(from, help.find('\n', from) - from);
+    };
+    const std::string find = field("find      "), replace = field("replace   ");
+    std::string unescaped = tables;  // a table cell writes | as \|
+    for (std::size_t at; (at = unescaped.find("\\|")) != std::string::npos;)
+        unescaped.erase(at, 1);
+    EXPECT_NE(unescaped.find(find), std::string::npos) << "README gives another recipe";
+    const TextSearch search(find, {.regularExpression = true});
+    const ReplacedText once = search.ReplaceAll(golden, replace);
+    EXPECT_EQ(once.count, 4u + 12u);  // the declarations and the assignments
+    EXPECT_NE(once.text.find("float Gunboatx_walk_verts[12];\r\n"), std::string::npos);
+    EXPECT_NE(once.text.find("\tGunboatx_walk_verts[11] = ;\r\n"), std::string::npos);
+    EXPECT_EQ(search.ReplaceAll(once.text, replace).text, once.text);
+    EXPECT_EQ(search.Count(once.text), 0u);
 }
 
 }  // namespace

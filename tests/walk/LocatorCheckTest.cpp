@@ -104,5 +104,24 @@ TEST(CheckLocators, CountsAndNamesTheLinesOfSuspectCoordinates)
     EXPECT_EQ(findings.suspects[0].coordinateLine, test::HeaderLine(1) + 4);
 }
 
+// F8 tells why a locator is suspect: the first field that fails, and the
+// line as the user sees it, cut short when long.
+TEST(SuspectReason, NamesTheFirstFieldThatFailsAndShowsTheLine)
+{
+    const std::string longLine = "1, 2, " + std::string(100, '7') + "x";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"1, 2, 3", ""},
+        {"  -0.5, 1e3 , 2  ", ""},
+        {"1,,2", "y is missing: 1,,2"},
+        {"-0.5", "y is missing: -0.5"},
+        {"", "x is missing: "},
+        {"1.2.3, 4, 5", "x is not a number: 1.2.3, 4, 5"},
+        {"1, 2, nan", "z is not a number: 1, 2, nan"},
+        {longLine, "z is not a number: " + longLine.substr(0, 60) + "..."},
+    };
+    for (const auto& [line, reason] : cases)
+        EXPECT_EQ(SuspectReason(line), reason) << line;
+}
+
 }  // namespace
 }  // namespace orvinel
