@@ -11,6 +11,10 @@
 #      killed one's code (restored and saved to check), the survivor's copy
 #      stays its own
 #   6. a copy cut short: offered with a note (see the screenshot)
+#   7. typed on for 7 seconds without a pause, then ended by SIGTERM (as at
+#      shutdown): the copy holds every key typed
+#   8. typed on for 13 seconds without a pause: a copy is there 10.6 seconds
+#      after the first key, while the typing goes on
 # Screenshots go to $SHOTS (default /tmp/orvinel-recovery). Needs xvfb,
 # openbox, xdotool, x11-utils and imagemagick; root for scenario 4 (the
 # folder's immutable flag); not part of CI.
@@ -214,6 +218,32 @@ check "6: killed: a copy is left" test -n "$copy"
 [ -n "$copy" ] && truncate -s -5 "$copy"
 start
 shot 6-cut-copy-offered
+quit
+
+# 7. Typing on, then SIGTERM.
+rm -f "$dir"/orvinel.recovery-*
+start
+keys ctrl+2
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove $((X + WIDTH - 40)) $((Y + HEIGHT * 2 / 3)) click 1
+sleep 0.3
+long=$(printf 'abcdefghij%.0s' $(seq 7))
+xdotool type --delay 100 "$long"
+kill -TERM "$app"; wait "$app" 2>/dev/null || true
+check "7: SIGTERM after 7 s of typing: the copy holds every key" same_bytes <(sed '1,/^$/d' "$(copies | head -1)") "$long"
+rm -f "$dir"/orvinel.recovery-*
+
+# 8. Typing on for 13 seconds: a copy within the longest wait.
+start
+keys ctrl+2
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove $((X + WIDTH - 40)) $((Y + HEIGHT * 2 / 3)) click 1
+sleep 0.3
+xdotool type --delay 100 "$(printf 'klmnopqrst%.0s' $(seq 13))" &
+typing=$!
+sleep 10.6
+check "8: typing on: a copy 10.6 s after the first key" test -n "$(copies)"
+wait "$typing"
 quit
 
 echo "screenshots in $shots"

@@ -136,6 +136,35 @@ std::optional<RecoveryCopy> ParseRecoveryCopy(std::string bytes)
     return copy;
 }
 
+std::optional<RecoveryCopy> ReadRecoveryCopy(const std::string& fileName, std::size_t capacity)
+{
+    const std::size_t limit = capacity + kRecoveryHeaderLimit;
+    const auto tooLarge = [&](std::uint64_t fileBytes) -> std::optional<RecoveryCopy> {
+        const auto start = ReadFileBytes(fileName, kRecoveryHeaderLimit);
+        const auto header = start ? ParseRecoveryHeader(*start) : std::nullopt;
+        if (!header)
+            return std::nullopt;
+        return RecoveryCopy{header->record, {}, header->recordedLength, RecoveryCopy::State::TooLarge, fileBytes};
+    };
+    // The size as the file system records it decides before anything is read.
+    if (const auto size = RegularFileSize(fileName); size && *size > limit)
+        return tooLarge(*size);
+    // One byte past the limit tells a file that grew since it was looked at.
+    auto bytes = ReadFileBytes(fileName, limit + 1);
+    if (!bytes)
+        return std::nullopt;
+    if (bytes->size() > limit)
+        return tooLarge(bytes->size());
+    const std::size_t fileBytes = bytes->size();
+    auto copy = ParseRecoveryCopy(std::move(*bytes));
+    if (copy && copy->code.size() > capacity) {
+        std::string().swap(copy->code);
+        copy->state = RecoveryCopy::State::TooLarge;
+        copy->fileBytes = fileBytes;
+    }
+    return copy;
+}
+
 bool WriteRecoveryCopy(const std::string& fileName, const RecoveryRecord& record, std::string_view code,
                        std::string* reason)
 {
@@ -156,6 +185,8 @@ std::string RecoveryCopyFault(const RecoveryCopy& copy)
                " bytes were kept";
     case RecoveryCopy::State::Damaged:
         return "damaged: its bytes differ from those that were written";
+    case RecoveryCopy::State::TooLarge:
+        return "too large: " + std::to_string(copy.fileBytes) + " bytes, more than the code view takes";
     }
     return {};
 }

@@ -36,14 +36,16 @@ struct RecoveryRecord {
 // The header of a copy of code, its line breaks included.
 std::string RecoveryCopyHeader(const RecoveryRecord& record, std::string_view code);
 
-// A copy as read back.
+// A copy as read back. One too large for the code view is known by its
+// header alone: its code is not read.
 struct RecoveryCopy {
-    enum class State { Whole, Cut, Damaged };
+    enum class State { Whole, Cut, Damaged, TooLarge };
 
     RecoveryRecord record;
     std::string code;
     std::size_t recordedLength = 0;  // the length the header gives
     State state = State::Whole;
+    std::uint64_t fileBytes = 0;  // the file's size, for a copy too large
 };
 
 // The header alone, from the copy's first bytes, and where its code begins.
@@ -62,6 +64,11 @@ std::optional<RecoveryHeader> ParseRecoveryHeader(std::string_view bytes);
 // readable header. A copy whose code is shorter than recorded is Cut, one
 // whose code is longer or fails the checksum Damaged.
 std::optional<RecoveryCopy> ParseRecoveryCopy(std::string bytes);
+
+// The copy in the file, read up to what a view of capacity bytes takes and
+// its header: a larger file is TooLarge, its header read and nothing more.
+// Nothing when the file cannot be read or holds no readable header.
+std::optional<RecoveryCopy> ReadRecoveryCopy(const std::string& fileName, std::size_t capacity);
 
 // The CRC-32 of the bytes, as the header records it.
 std::uint32_t RecoveryChecksum(std::string_view bytes);

@@ -6,11 +6,13 @@
 #include "util/Files.h"
 #include "util/Paths.h"
 
+#include <QFileInfo>
 #include <QLockFile>
 
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
+#include <utility>
 
 namespace orvinel {
 
@@ -18,6 +20,12 @@ namespace {
 
 // More windows than anyone runs from one folder, and a bound on the search.
 constexpr int kMostCopies = 999;
+// A lock file holds a process's number, the program's name and the host's:
+// a few dozen bytes. A larger one is no lock of a window's.
+constexpr std::uint64_t kLockFileLimit = 4096;
+// A window writes its lock's content right after it made the file: a lock
+// younger than this that names no process may be one being written.
+constexpr qint64 kLockWritingMs = 2000;
 
 std::unique_ptr<QLockFile> LockOf(const std::string& copyName)
 {
@@ -28,22 +36,53 @@ std::unique_ptr<QLockFile> LockOf(const std::string& copyName)
     return lock;
 }
 
-// Takes the lock when no live process holds it; a lock left by a process
-// that has ended is taken over. The reason when the folder refuses it.
-bool TryLock(QLockFile& lock, std::string* reason)
+enum class LockResult {
+    Taken,
+    Held,      // by a live process
+    Unusable,  // nothing of the name can be a lock: the copy is nobody's
+    Failed,    // the folder refused the lock file, for the reason given
+};
+
+// Takes the copy's lock when no live process holds it. What stands under the
+// lock's name is looked at first and opened only when it is a regular file
+// of a lock's size: a pipe, a device or a link is never opened, and holds
+// nothing. A lock that names no process (empty, garbage, too large) is
+// stale, and so is one whose process has ended: it is taken over.
+LockResult TakeLock(const std::string& copyName, std::unique_ptr<QLockFile>* taken, std::string* reason)
 {
+    reason->clear();
+    const std::string lockName = copyName + ".lock";
+    if (IsSymbolicLink(lockName))
+        return LockResult::Unusable;
+    auto lock = LockOf(copyName);
+    if (PathExists(lockName)) {
+        if (!WhyNotARegularFile(lockName, false).empty())
+            return LockResult::Unusable;
+        const auto size = RegularFileSize(lockName);
+        qint64 pid = 0;
+        QString host, program;
+        if (!size || *size > kLockFileLimit || !lock->getLockInfo(&pid, &host, &program) || pid <= 0) {
+            const qint64 age = QFileInfo(ToQtFileName(lockName)).lastModified().msecsTo(QDateTime::currentDateTime());
+            if (age >= 0 && age < kLockWritingMs)
+                return LockResult::Held;
+            if (!RemoveFile(lockName))
+                return LockResult::Unusable;
+        }
+    }
     errno = 0;
-    if (lock.tryLock(0))
-        return true;
+    if (lock->tryLock(0)) {
+        *taken = std::move(lock);
+        return LockResult::Taken;
+    }
     const int systemError = errno;
-    if (lock.error() == QLockFile::LockFailedError)
-        reason->clear();
-    else if (lock.error() == QLockFile::PermissionError)
+    if (lock->error() == QLockFile::LockFailedError)
+        return LockResult::Held;
+    if (lock->error() == QLockFile::PermissionError)
         *reason = std::make_error_code(std::errc::permission_denied).message();
     else
         *reason = systemError != 0 ? std::system_category().message(systemError)
-                                   : "the lock file " + FromQtFileName(lock.fileName()) + " cannot be made";
-    return false;
+                                   : "the lock file " + lockName + " cannot be made";
+    return LockResult::Failed;
 }
 
 bool IsCopyNumber(std::string_view text)
@@ -60,7 +99,8 @@ std::string RecoveryStem(const std::string& programFileName)
     return ExtractFilePath(programFileName) + ChangeFileExt(ExtractFileName(programFileName), ".recovery");
 }
 
-// A copy this window holds the lock of.
+// A copy this window holds; its lock is null when the lock's name stands for
+// nothing that can be locked.
 struct RecoveryKeeper::Claimed {
     std::string fileName;
     std::unique_ptr<QLockFile> lock;
@@ -76,6 +116,15 @@ struct RecoveryKeeper::Write {
     std::string failure;
     Claims covered;  // restored copies that this write makes redundant
     BackgroundTask<void> task;
+};
+
+// What a Restore replaced: the code's length and checksum, by which Undo's
+// return to it is told, and whether that code needed a copy (none for code
+// saved, opened or empty).
+struct RecoveryKeeper::Restore {
+    std::size_t replacedLength = 0;
+    std::uint32_t replacedChecksum = 0;
+    bool replacedNeededCopy = false;
 };
 
 RecoveryKeeper::RecoveryKeeper(Workspace& ws, std::string stem, Clock clock, RecoveryTiming timing)
@@ -109,13 +158,69 @@ void RecoveryKeeper::Warn(const std::string& reason)
 
 void RecoveryKeeper::CodeChanged()
 {
+    // Undo past the last Restore gives back the code it replaced, byte for
+    // byte; a length that differs tells at once that it did not.
+    if (restore_ && ws_.codeView.Length() == restore_->replacedLength &&
+        RecoveryChecksum(ws_.codeView.View()) == restore_->replacedChecksum && !RestoreUndone())
+        return;
+    ChangeWaits();
+}
+
+// Each change puts the write off by the quiet time, but never past the
+// longest wait after the first change still waiting.
+void RecoveryKeeper::ChangeWaits()
+{
     if (!changeWaiting_) {
         changeWaiting_ = true;
         waiting_.start();
     }
-    // Each change puts the write off, until the first waiting change is old.
-    if (!quiet_.isActive() || waiting_.elapsed() < timing_.longest.count())
-        quiet_.start(timing_.quiet);
+    const auto left = std::chrono::milliseconds(std::max<qint64>(0, timing_.longest.count() - waiting_.elapsed()));
+    quiet_.start(std::min(timing_.quiet, left));
+}
+
+// The view holds the code the last Restore replaced. The restored code is
+// kept for the next start: in its copy's file while that stands, else in the
+// window's copy, which was last written with it and is left as it is; the
+// view's code gets a new copy. Code that needed no copy needs none now.
+// Whether the view's code needs a copy.
+bool RecoveryKeeper::RestoreUndone()
+{
+    FinishWrite();  // a write that runs may have made the restored copy redundant
+    const std::unique_ptr<Restore> restore = std::move(restore_);
+    if (!restored_.empty()) {
+        std::move(restored_.begin(), restored_.end(), std::back_inserter(kept_));
+        restored_.clear();
+    } else if (ownLock_ && PathExists(own_)) {
+        kept_.push_back(std::make_unique<Claimed>(Claimed{own_, std::move(ownLock_), {}}));
+        own_.clear();
+    }
+    if (restore->replacedNeededCopy)
+        return true;
+    quiet_.stop();
+    changeWaiting_ = false;
+    if (!own_.empty())
+        RemoveFile(own_);
+    return false;
+}
+
+std::unique_ptr<RecoveryKeeper::Claimed> RecoveryKeeper::ClaimFreeCopy(std::string* reason)
+{
+    reason->clear();
+    for (int n = 1; n <= kMostCopies; ++n) {
+        const std::string name = stem_ + "-" + std::to_string(n);
+        // An existing copy is another window's, or one left to be offered.
+        if (PathExists(name) || IsSymbolicLink(name))
+            continue;
+        std::unique_ptr<QLockFile> lock;
+        const LockResult result = TakeLock(name, &lock, reason);
+        if (result == LockResult::Failed)
+            return nullptr;
+        // Written by a window that ended between the look and the lock.
+        if (result != LockResult::Taken || PathExists(name))
+            continue;
+        return std::make_unique<Claimed>(Claimed{name, std::move(lock), {}});
+    }
+    return nullptr;
 }
 
 bool RecoveryKeeper::ClaimOwnCopy()
@@ -123,25 +228,14 @@ bool RecoveryKeeper::ClaimOwnCopy()
     if (ownLock_)
         return true;
     std::string reason;
-    for (int n = 1; n <= kMostCopies; ++n) {
-        const std::string name = stem_ + "-" + std::to_string(n);
-        // An existing copy is another window's, or one left to be offered.
-        if (PathExists(name))
-            continue;
-        auto lock = LockOf(name);
-        if (TryLock(*lock, &reason)) {
-            // Written by a window that ended between the look and the lock.
-            if (PathExists(name))
-                continue;
-            own_ = name;
-            ownLock_ = std::move(lock);
-            return true;
-        }
-        if (!reason.empty())
-            break;
+    auto claim = ClaimFreeCopy(&reason);
+    if (!claim) {
+        Warn(reason.empty() ? "no free name for a copy" : reason);
+        return false;
     }
-    Warn(reason.empty() ? "no free name for a copy" : reason);
-    return false;
+    own_ = std::move(claim->fileName);
+    ownLock_ = std::move(claim->lock);
+    return true;
 }
 
 void RecoveryKeeper::StartWrite()
@@ -149,7 +243,7 @@ void RecoveryKeeper::StartWrite()
     if (!changeWaiting_)
         return;
     if (write_) {
-        quiet_.start(timing_.quiet);  // one write at a time
+        writeAgain_ = true;  // one write at a time: the next once this one ends
         return;
     }
     // A folder that refuses the lock is told once; later changes try again.
@@ -169,9 +263,19 @@ void RecoveryKeeper::StartWrite()
         }
         std::string().swap(w->code);
         QMetaObject::invokeMethod(
-            &context_, [this] { RunReported(ws_.report, [this] { FinishWrite(); }); }, Qt::QueuedConnection);
+            &context_,
+            [this] {
+                RunReported(ws_.report, [this] {
+                    FinishWrite();
+                    // A change that came due while this write ran.
+                    if (std::exchange(writeAgain_, false))
+                        StartWrite();
+                });
+            },
+            Qt::QueuedConnection);
     });
     write->covered = std::move(restored_);
+    restored_.clear();
     changeWaiting_ = false;
     write_ = std::move(write);
 }
@@ -207,7 +311,9 @@ void RecoveryKeeper::Flush()
     changeWaiting_ = false;
     std::string failure;
     const bool written = WriteRecoveryCopy(own_, CurrentRecord(), ws_.codeView.View(), &failure);
-    WriteDone(written, failure, std::move(restored_));
+    Claims covered = std::move(restored_);
+    restored_.clear();
+    WriteDone(written, failure, std::move(covered));
 }
 
 void RecoveryKeeper::CodeSaved()
@@ -227,15 +333,31 @@ void RecoveryKeeper::OfferLeftCopies()
 {
     const std::string folder = ExtractFilePath(stem_);
     const std::string prefix = ExtractFileName(stem_) + "-";
-    Claims claimed;
+    // The numbers of the copies, and of those discarded, in the folder.
+    std::vector<std::string> numbers;
     for (const std::string& name : FolderEntriesStartingWith(folder.empty() ? "." : folder, prefix)) {
-        const std::string fileName = folder + name;
+        std::string_view number = std::string_view(name).substr(prefix.size());
+        if (number.ends_with(kDiscardedSuffix))
+            number.remove_suffix(kDiscardedSuffix.size());
+        if (IsCopyNumber(number) && std::find(numbers.begin(), numbers.end(), number) == numbers.end())
+            numbers.emplace_back(number);
+    }
+    Claims claimed;
+    for (const std::string& number : numbers) {
+        const std::string fileName = folder + prefix + number;
+        const std::string discarded = fileName + std::string(kDiscardedSuffix);
+        std::unique_ptr<QLockFile> lock;
         std::string reason;
-        if (!IsCopyNumber(std::string_view(name).substr(prefix.size())) || fileName == own_)
+        if (fileName == own_ || (!FileExists(fileName) && !FileExists(discarded)))
+            continue;  // not a file
+        const LockResult result = TakeLock(fileName, &lock, &reason);
+        if (result == LockResult::Held || result == LockResult::Failed)
+            continue;  // a live window's
+        // A copy discarded by a window that has ended can no longer be brought back.
+        if (FileExists(discarded))
+            RemoveFile(discarded);
+        if (!FileExists(fileName))
             continue;
-        auto lock = LockOf(fileName);
-        if (!FileExists(fileName) || !TryLock(*lock, &reason))
-            continue;  // a live window's, or not a file
         const auto start = ReadFileBytes(fileName, kRecoveryHeaderLimit);
         const auto header = start ? ParseRecoveryHeader(*start) : std::nullopt;
         if (!header) {
@@ -251,8 +373,8 @@ void RecoveryKeeper::OfferLeftCopies()
     OfferNext();
 }
 
-// Reads the next queued copy whole; one that has gone or become unreadable
-// since it was claimed is passed over.
+// Reads the next queued copy, as far as the code view takes it; one that has
+// gone or become unreadable since it was claimed is passed over.
 void RecoveryKeeper::OfferNext()
 {
     offered_.reset();
@@ -260,8 +382,7 @@ void RecoveryKeeper::OfferNext()
     while (!queued_.empty()) {
         std::unique_ptr<Claimed> claim = std::move(queued_.front());
         queued_.pop_front();
-        auto bytes = ReadFileBytes(claim->fileName);
-        auto copy = bytes ? ParseRecoveryCopy(std::move(*bytes)) : std::nullopt;
+        auto copy = ReadRecoveryCopy(claim->fileName, ws_.codeView.Capacity());
         if (!copy)
             continue;
         offeredClaim_ = std::move(claim);
@@ -270,12 +391,42 @@ void RecoveryKeeper::OfferNext()
     }
 }
 
+void RecoveryKeeper::KeepReplacedCode()
+{
+    // An earlier Restore can no longer be told apart from this one.
+    restore_.reset();
+    auto restore = std::make_unique<Restore>();
+    const std::string_view code = ws_.codeView.View();
+    restore->replacedLength = code.size();
+    restore->replacedChecksum = RecoveryChecksum(code);
+    restore->replacedNeededCopy = ws_.codeDocument.IsModified() && !code.empty();
+    if (restore->replacedNeededCopy) {
+        // A copy of its own, kept for the next start whatever the view
+        // holds later: Undo and Redo may replace the code again. The
+        // window's copy keeps the first free number.
+        ClaimOwnCopy();
+        std::string reason;
+        auto claim = ClaimFreeCopy(&reason);
+        if (claim && !WriteRecoveryCopy(claim->fileName, CurrentRecord(), code, &reason))
+            claim.reset();
+        if (!claim)
+            throw Error("The code view holds code that is not saved, and no copy of it can be kept beside the "
+                        "program: Restore would replace it. Save it first (Ctrl+S).",
+                        reason.empty() ? "no free name for a copy" : reason);
+        kept_.push_back(std::move(claim));
+    }
+    replacing_ = std::move(restore);
+}
+
 void RecoveryKeeper::OfferRestored()
 {
     if (!offered_)
         return;
     restored_.push_back(std::move(offeredClaim_));
-    CodeChanged();
+    restore_ = std::move(replacing_);
+    // Also when the restored code is the code the view held: the restored
+    // copy goes only once the window's copy holds it.
+    ChangeWaits();
     OfferNext();
 }
 
@@ -284,9 +435,44 @@ void RecoveryKeeper::DiscardOffer()
     if (!offered_)
         return;
     std::string reason;
-    if (!RemoveFile(offeredClaim_->fileName, &reason))
-        throw Error("Cannot delete file " + offeredClaim_->fileName, reason);
+    // The copy discarded before goes for good.
+    if (discarded_) {
+        const std::string aside = discarded_->fileName + std::string(kDiscardedSuffix);
+        if (!RemoveFile(aside, &reason))
+            throw Error("Cannot delete file " + aside, reason);
+        discarded_.reset();
+    }
+    const std::string& fileName = offeredClaim_->fileName;
+    const std::string aside = fileName + std::string(kDiscardedSuffix);
+    if (!RemoveFile(aside, &reason) || !RenameFile(fileName, aside, &reason))
+        throw Error("Cannot move file " + fileName + " aside", reason);
+    // Its lock stays: the number is not taken while the copy may come back.
+    discarded_ = std::move(offeredClaim_);
     OfferNext();
+}
+
+void RecoveryKeeper::UndoDiscard()
+{
+    if (!discarded_)
+        return;
+    std::string reason;
+    const std::string aside = discarded_->fileName + std::string(kDiscardedSuffix);
+    if (!RenameFile(aside, discarded_->fileName, &reason))
+        throw Error("Cannot move file " + aside + " back", reason);
+    if (offered_) {
+        queued_.push_front(std::move(offeredClaim_));
+        offered_.reset();
+    }
+    queued_.push_front(std::move(discarded_));
+    OfferNext();
+}
+
+void CheckRestorable(const RecoveryCopy& copy)
+{
+    if (copy.state == RecoveryCopy::State::TooLarge)
+        throw Error("The unsaved code " + RecoveredCodeName(copy.record) +
+                        " is too large for the code view; its copy is kept as it is",
+                    RecoveryCopyFault(copy));
 }
 
 void RestoreUnsavedCode(Workspace& ws, RecoveryKeeper& keeper)
@@ -294,14 +480,25 @@ void RestoreUnsavedCode(Workspace& ws, RecoveryKeeper& keeper)
     if (!keeper.Offer())
         return;
     const RecoveryCopy& copy = *keeper.Offer();
+    CheckRestorable(copy);
+    keeper.KeepReplacedCode();
     ws.codeView.ReplaceAll(copy.code);
+    // Names the file routines would refuse are not used: the save dialog
+    // and the map's picture would carry other names in their place.
+    const bool dumpUsable = IsRepresentableFileName(copy.record.dumpName);
+    const bool nameUsable = IsRepresentableFileName(copy.record.proposedName);
     // The code comes from the recorded dump, whatever the vertex view holds.
     ws.codeDocument.SetOrigin(
         {copy.record.dumpName.empty() ? "text typed by hand" : ExtractFileName(copy.record.dumpName),
-         copy.record.dumpName, std::nullopt, std::nullopt});
-    ws.codeDocument.ProposeName(copy.record.proposedName);
+         dumpUsable ? copy.record.dumpName : std::string(), std::nullopt, std::nullopt});
+    ws.codeDocument.ProposeName(nameUsable ? copy.record.proposedName : std::string());
     ws.logView.Add(EventLine(ws.timeStamp(), " Restored unsaved code"));
     ws.logView.Add(DetailLine(RecoveredCodeName(copy.record)));
+    if (!nameUsable)
+        ws.logView.Add(WarningLine("Warning: the restored code's name is not proposed for saving: " +
+                                   std::string(kNotUtf8FileName)));
+    if (!dumpUsable)
+        ws.logView.Add(WarningLine("Warning: the restored code's dump is not named: " + std::string(kNotUtf8FileName)));
     if (const std::string fault = RecoveryCopyFault(copy); !fault.empty())
         ws.logView.Add(WarningLine("Warning: the restored code is " + fault));
     keeper.OfferRestored();
@@ -313,6 +510,14 @@ void DiscardUnsavedCode(Workspace& ws, RecoveryKeeper& keeper)
         return;
     keeper.DiscardOffer();
     ws.logView.Add(EventLine(ws.timeStamp(), " Discarded unsaved code"));
+}
+
+void UndoDiscardUnsavedCode(Workspace& ws, RecoveryKeeper& keeper)
+{
+    if (!keeper.CanUndoDiscard())
+        return;
+    keeper.UndoDiscard();
+    ws.logView.Add(EventLine(ws.timeStamp(), " Discard of unsaved code undone"));
 }
 
 }  // namespace orvinel

@@ -94,7 +94,8 @@ MainWindow::MainWindow(Environment environment, QWidget* parent)
     createToolBar();
     createPages();
     createFindBar();
-    recoveryBar_ = new RecoveryBar(this, restoreCodeAction_, showUnsavedCodeAction_, discardCodeAction_);
+    recoveryBar_ =
+        new RecoveryBar(this, restoreCodeAction_, showUnsavedCodeAction_, discardCodeAction_, undoDiscardAction_);
     column->addWidget(toolBar_);
     column->addWidget(recoveryBar_);
     column->addWidget(pages_, 1);
@@ -206,10 +207,12 @@ void MainWindow::createActions()
                                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), &MainWindow::restoreUnsavedCode);
     showUnsavedCodeAction_ = command("showUnsavedCodeAction", "S&how unsaved code", {}, &MainWindow::showUnsavedCode);
     discardCodeAction_ = command("discardCodeAction", "&Discard unsaved code", {}, &MainWindow::discardUnsavedCode);
+    undoDiscardAction_ = command("undoDiscardAction", "&Undo discard", {}, &MainWindow::undoDiscardUnsavedCode);
     SetHint(restoreCodeAction_, "Restore|Put the code a window left unsaved into the code view");
     SetHint(showUnsavedCodeAction_, "Show|Show the code a window left unsaved, without changing anything");
     SetHint(discardCodeAction_, "Discard|Delete the copy of the code a window left unsaved");
-    for (QAction* action : {restoreCodeAction_, showUnsavedCodeAction_, discardCodeAction_})
+    SetHint(undoDiscardAction_, "Undo discard|Offer again the copy of unsaved code last discarded");
+    for (QAction* action : {restoreCodeAction_, showUnsavedCodeAction_, discardCodeAction_, undoDiscardAction_})
         action->setEnabled(false);  // only while code is offered
     SetHint(findAction_, "Find|Find text in the view that last had the focus");
     SetHint(replaceAction_, "Replace|Replace text in the view that last had the focus");
@@ -233,6 +236,7 @@ void MainWindow::createMenus()
     fileMenu->addAction(restoreCodeAction_);
     fileMenu->addAction(showUnsavedCodeAction_);
     fileMenu->addAction(discardCodeAction_);
+    fileMenu->addAction(undoDiscardAction_);
     fileMenu->addSeparator();
     // The recent files go here, each shown anew as the menu opens.
     recentFilesEnd_ = fileMenu->addSeparator();

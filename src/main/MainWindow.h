@@ -98,6 +98,7 @@ public slots:
     void restoreUnsavedCode();
     void showUnsavedCode();
     void discardUnsavedCode();
+    void undoDiscardUnsavedCode();
 
 protected:
     bool event(QEvent* e) override;
@@ -198,6 +199,7 @@ private:
     QAction* restoreCodeAction_ = nullptr;
     QAction* showUnsavedCodeAction_ = nullptr;
     QAction* discardCodeAction_ = nullptr;
+    QAction* undoDiscardAction_ = nullptr;
 
     WindowPlacement* placement_;
     bool hintsConnected_ = false;

@@ -307,16 +307,18 @@ void MainWindow::startRecovery(const std::string& program)
         updateStatusPanel();
     });
     RunReported(ws_->report, [this] { recovery_->OfferLeftCopies(); });
-    recoveryBar_->ShowOffer(recovery_->Offer());
+    recoveryBar_->ShowOffer(recovery_.get());
 }
 
+// A Restore that is refused (code too large, or unsaved code that cannot be
+// kept first) leaves the view and the page as they were.
 void MainWindow::restoreUnsavedCode()
 {
     if (!recovery_)
         return;
-    runCommand([this] { RestoreUnsavedCode(*ws_, *recovery_); });
-    showCodeView();
-    recoveryBar_->ShowOffer(recovery_->Offer());
+    if (runCommand([this] { RestoreUnsavedCode(*ws_, *recovery_); }))
+        showCodeView();
+    recoveryBar_->ShowOffer(recovery_.get());
 }
 
 void MainWindow::showUnsavedCode()
@@ -330,7 +332,15 @@ void MainWindow::discardUnsavedCode()
     if (!recovery_)
         return;
     runCommand([this] { DiscardUnsavedCode(*ws_, *recovery_); });
-    recoveryBar_->ShowOffer(recovery_->Offer());
+    recoveryBar_->ShowOffer(recovery_.get());
+}
+
+void MainWindow::undoDiscardUnsavedCode()
+{
+    if (!recovery_)
+        return;
+    runCommand([this] { UndoDiscardUnsavedCode(*ws_, *recovery_); });
+    recoveryBar_->ShowOffer(recovery_.get());
 }
 
 // The File menu lists the files last loaded, opened or saved, newest first,

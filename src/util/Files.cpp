@@ -85,6 +85,12 @@ bool PathExists(const std::string& name)
     return info && info->exists();
 }
 
+bool IsSymbolicLink(const std::string& name)
+{
+    const auto info = InfoOf(name);
+    return info && info->isSymLink();
+}
+
 bool DirectoryExists(const std::string& dirName)
 {
     const auto info = InfoOf(dirName);
@@ -417,6 +423,19 @@ bool RemoveFile(const std::string& fileName, std::string* reason)
         return Fail(reason, why);
     QFile file(info.filePath());
     return file.remove() || Fail(reason, file);
+}
+
+bool RenameFile(const std::string& from, const std::string& to, std::string* reason)
+{
+    if (std::string why = WhyNotARegularFile(from, false); !why.empty())
+        return Fail(reason, std::move(why));
+    if (!IsRepresentableFileName(to))
+        return Fail(reason, std::string(kNotUtf8FileName));
+    const QFileInfo target(ToQtFileName(to));
+    if (target.exists() || target.isSymLink())
+        return Fail(reason, ReasonText(std::errc::file_exists));
+    QFile file(ToQtFileName(from));
+    return file.rename(target.filePath()) || Fail(reason, file);
 }
 
 std::vector<std::string> FolderEntriesStartingWith(const std::string& folder, std::string_view prefix)

@@ -31,6 +31,9 @@ bool FileExists(const std::string& fileName);  // a regular file
 bool FileOfAnyKindExists(const std::string& fileName);
 // Anything by that name: a regular file, a folder, a device, a pipe.
 bool PathExists(const std::string& name);
+// Whether the name itself is a symbolic link, dangling or not; the link is
+// looked at, never followed.
+bool IsSymbolicLink(const std::string& name);
 bool DirectoryExists(const std::string& dirName);
 // Whether the two names lead to one and the same existing file, through
 // symbolic links, ".." or hard links alike.
@@ -109,6 +112,10 @@ bool WriteFileInPlace(const std::string& fileName, std::string_view bytes, std::
 // Removes the regular file; a name that leads nowhere counts as removed.
 // Anything else of the name (a folder, a device) is refused untouched.
 bool RemoveFile(const std::string& fileName, std::string* reason = nullptr);
+
+// Gives the regular file the name to, in the same folder, which must be free:
+// an existing file of that name, or a link, is never replaced.
+bool RenameFile(const std::string& from, const std::string& to, std::string* reason = nullptr);
 
 // The names, without their folder, of the entries of the folder whose names
 // begin with prefix, in no particular order; none when the folder cannot be

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
+#include <sys/resource.h>
+
 namespace orvinel {
 namespace {
 
@@ -104,6 +108,51 @@ TEST(RecoveryCopy, WriteIsAllOrNothing)
     }
     EXPECT_EQ(test::ReadFile(file), old);
     EXPECT_EQ(ParseRecoveryCopy(old)->code, "old code\r\n");
+}
+
+// The peak memory of the process so far, in bytes.
+std::uint64_t PeakMemory()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
+}
+
+TEST(RecoveryCopy, ReadingTakesNoMoreThanTheCapacityAndAHeader)
+{
+    test::TempDir dir;
+    const std::string file = dir.File("orvinel.recovery-1");
+    using State = RecoveryCopy::State;
+    const struct {
+        std::size_t codeBytes;
+        State state;
+    } cases[] = {{100, State::Whole}, {101, State::TooLarge}, {0, State::Whole}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(WriteRecoveryCopy(file, Record(), std::string(c.codeBytes, 'c'), nullptr));
+        const auto copy = ReadRecoveryCopy(file, 100);
+        ASSERT_TRUE(copy.has_value()) << c.codeBytes;
+        EXPECT_EQ(copy->state, c.state) << c.codeBytes;
+        EXPECT_EQ(copy->code.size(), c.state == State::Whole ? c.codeBytes : 0) << c.codeBytes;
+        EXPECT_EQ(copy->record.proposedName, "ship.c") << "known by its header";
+    }
+
+    // A copy of 3 GB, its code a hole in the file: told too large from its
+    // size and its header alone.
+    constexpr std::uint64_t kCodeBytes = 3'000'000'000;
+    const std::string header = RecoveryCopyHeader(Record(), "");
+    test::WriteFile(file, header);
+    ASSERT_TRUE(QFile::resize(QString::fromStdString(file), static_cast<qint64>(header.size() + kCodeBytes)));
+    const std::uint64_t peakBefore = PeakMemory();
+    const auto copy = ReadRecoveryCopy(file, TextView::kDefaultCapacity);
+    ASSERT_TRUE(copy.has_value());
+    EXPECT_EQ(copy->state, State::TooLarge);
+    EXPECT_EQ(RecoveryCopyFault(*copy),
+              "too large: " + std::to_string(header.size() + kCodeBytes) + " bytes, more than the code view takes");
+    EXPECT_LT(PeakMemory() - peakBefore, std::uint64_t{64} << 20);
+
+    EXPECT_FALSE(ReadRecoveryCopy(dir.File("none"), 100).has_value());
+    test::WriteFile(file, "no header");
+    EXPECT_FALSE(ReadRecoveryCopy(file, 100).has_value());
 }
 
 }  // namespace

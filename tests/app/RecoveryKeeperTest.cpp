@@ -1,6 +1,7 @@
 #include "app/RecoveryKeeper.h"
 
 #include "app/Commands.h"
+#include "util/Error.h"
 #include "util/Files.h"
 
 #include "TestSupport.h"
@@ -10,10 +11,14 @@
 #include <QLockFile>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <filesystem>
+#include <functional>
 
 namespace orvinel {
 namespace {
@@ -58,6 +63,17 @@ protected:
         return file;
     }
     Strings LogLines() const { return Lines(log.Text()); }
+    // What the next start offers, sorted, each copy read and then discarded.
+    Strings OfferedAtNextStart()
+    {
+        RecoveryKeeper next(ws, stem, [] { return kNow; }, {30ms, 300ms});
+        next.OfferLeftCopies();
+        Strings codes;
+        for (; next.Offer(); next.DiscardOffer())
+            codes.push_back(next.Offer()->code);
+        std::sort(codes.begin(), codes.end());
+        return codes;
+    }
 
     test::TempDir dir;
     const std::string stem = dir.File("orvinel.recovery");
@@ -244,6 +260,233 @@ TEST_F(RecoveryKeeperTest, AFailedWriteIsToldAndTriedAgainAtExit)
     keeper->Flush();
     EXPECT_EQ(CopyIn(stem + "-1")->code, "written\r\nkept at last\r\n") << "the change waited for the exit";
     EXPECT_EQ(LogLines().size(), 1u);
+}
+
+// Restore replaces the view's code, and Undo takes the Restore back: the
+// code on either side of it is offered at the next start, whenever the
+// window's copy was last written. (Undo is the code given back byte for
+// byte, as the view's undo gives it.)
+TEST_F(RecoveryKeeperTest, RestoreAndUndoPastItDropNoWork)
+{
+    const struct {
+        const char* what;
+        const char* typed;  // before the Restore; nothing: the view is empty
+        bool pauseBeforeRestore;
+        bool pauseAfterRestore;
+        bool undo;
+        Strings offered;
+    } cases[] = {
+        {"typed work replaced", "// AAA", false, false, false, {"// AAA\r\n", "restored"}},
+        {"typed work replaced once copied", "// AAA", true, true, false, {"// AAA\r\n", "restored"}},
+        {"undone at once", nullptr, false, false, true, {"restored"}},
+        {"undone once copied", nullptr, false, true, true, {"restored"}},
+        {"typed work back by Undo", "// AAA", true, true, true, {"// AAA\r\n", "restored"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        code.SetOnChange({});
+        code.Clear();
+        ws.codeDocument.Saved();
+        LeftCopy(1, "restored", kNow);
+        auto keeper = Keeper();
+        keeper->OfferLeftCopies();
+        if (c.typed)
+            code.Add(c.typed);
+        if (c.pauseBeforeRestore) {
+            ASSERT_TRUE(Written(2));
+        }
+        const std::string before = code.Text();
+        RestoreUnsavedCode(ws, *keeper);
+        ASSERT_EQ(code.Text(), "restored");
+        if (c.pauseAfterRestore) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !PathExists(stem + "-1"); }, 5000)) << "kept again";
+        }
+        if (c.undo) {
+            code.ReplaceAll(before);
+            QTest::qWait(100);
+        }
+        keeper->Flush();
+        keeper.reset();
+        Strings offered = OfferedAtNextStart();
+        offered.erase(std::unique(offered.begin(), offered.end()), offered.end());
+        EXPECT_EQ(offered, c.offered);
+        for (const std::string& name : FolderEntriesStartingWith(dir.Path(), "orvinel.recovery-"))
+            RemoveFile(dir.File(name));
+    }
+}
+
+TEST_F(RecoveryKeeperTest, RestoreIsRefusedWhenTheCodeItWouldReplaceCannotBeKept)
+{
+    LeftCopy(1, "restored", kNow);
+    auto keeper = Keeper({60s, 60s});
+    keeper->OfferLeftCopies();
+    code.Add("typed");
+    test::ReadOnlyFolder readOnly(dir.Path());
+    if (!readOnly.Works())
+        GTEST_SKIP() << "no way to keep files out of a folder here";
+    try {
+        RestoreUnsavedCode(ws, *keeper);
+        ADD_FAILURE() << "restored over code that is kept nowhere";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "The code view holds code that is not saved, and no copy of it can be kept "
+                                         "beside the program: Restore would replace it. Save it first (Ctrl+S).");
+    }
+    EXPECT_EQ(code.Text(), "typed\r\n");
+    ASSERT_NE(keeper->Offer(), nullptr);
+    EXPECT_EQ(keeper->Offer()->code, "restored");
+}
+
+// A lock that no live process can be read to hold is stale, whatever stands
+// under its name; one that is no regular file of a lock's size is never
+// opened, as a pipe nobody writes or an endless device would hang the start.
+TEST_F(RecoveryKeeperTest, ACopyWhoseLockNoLiveProcessHoldsIsOffered)
+{
+    const std::string lock = stem + "-1.lock";
+    const auto old = [&] {
+        std::filesystem::last_write_time(lock, std::filesystem::file_time_type::clock::now() - 1min);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"empty", [&] { test::WriteFile(lock, ""), old(); }},
+        {"garbage", [&] { test::WriteFile(lock, "no process\nat all\n"), old(); }},
+        {"larger than a lock", [&] { test::WriteFile(lock, std::string(100000, '7')), old(); }},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0); }},
+        {"a link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", lock); }},
+        {"a dangling link", [&] { std::filesystem::create_symlink(dir.File("nowhere"), lock); }},
+        {"a folder", [&] { std::filesystem::create_directory(lock); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LeftCopy(1, "left", kNow);
+        c.make();
+        auto keeper = Keeper();
+        keeper->OfferLeftCopies();
+        ASSERT_NE(keeper->Offer(), nullptr);
+        EXPECT_EQ(keeper->Offer()->code, "left");
+        // The window's own copy goes to a number whose lock it holds.
+        code.Add(c.what);
+        EXPECT_TRUE(Written(2));
+        keeper.reset();
+        std::filesystem::remove_all(lock);
+        for (const std::string& name : FolderEntriesStartingWith(dir.Path(), "orvinel.recovery-"))
+            RemoveFile(dir.File(name));
+    }
+
+    // Nor does such a lock without its copy hold up the window's own copy.
+    ASSERT_EQ(::mkfifo(lock.c_str(), 0600), 0);
+    auto keeper = Keeper();
+    keeper->OfferLeftCopies();
+    EXPECT_EQ(keeper->Offer(), nullptr);
+    code.Add("own");
+    EXPECT_TRUE(Written(2));
+}
+
+TEST_F(RecoveryKeeperTest, TypingOnIsCopiedNoLaterThanTheLongestWait)
+{
+    auto keeper = Keeper({1000ms, 300ms});
+    QElapsedTimer typing;
+    typing.start();
+    while (!PathExists(stem + "-1") && typing.elapsed() < 3000) {
+        code.Add("x");
+        QTest::qWait(20);
+    }
+    EXPECT_LT(typing.elapsed(), 900) << "the copy waited past the longest wait";
+    // The typing goes on: the next copy comes as soon.
+    const std::string first = test::ReadFile(stem + "-1");
+    typing.restart();
+    while (test::ReadFile(stem + "-1") == first && typing.elapsed() < 3000) {
+        code.Add("y");
+        QTest::qWait(20);
+    }
+    EXPECT_LT(typing.elapsed(), 900) << "the second copy waited past the longest wait";
+}
+
+TEST_F(RecoveryKeeperTest, ACopyLargerThanTheCodeViewTakesIsOfferedAsTooLargeAndKeptAsItIs)
+{
+    code.SetCapacity(1000);
+    const std::string large = LeftCopy(1, std::string(1001, 'L'), kNow);
+    LeftCopy(2, std::string(1000, 'F'), kNow.addSecs(-60));
+    auto keeper = Keeper();
+    keeper->OfferLeftCopies();
+    ASSERT_NE(keeper->Offer(), nullptr);
+    EXPECT_EQ(keeper->Offer()->state, RecoveryCopy::State::TooLarge);
+    EXPECT_EQ(keeper->Offer()->code, "") << "its code is not read";
+    EXPECT_EQ(RecoveryCopyFault(*keeper->Offer()),
+              "too large: " + std::to_string(test::ReadFile(large).size()) + " bytes, more than the code view takes");
+    code.Add("mine");
+    EXPECT_THROW(RestoreUnsavedCode(ws, *keeper), Error);
+    EXPECT_EQ(code.Text(), "mine\r\n");
+    EXPECT_EQ(keeper->Offer()->state, RecoveryCopy::State::TooLarge) << "still offered";
+    EXPECT_TRUE(PathExists(large));
+
+    keeper->DiscardOffer();
+    ASSERT_NE(keeper->Offer(), nullptr);
+    EXPECT_EQ(keeper->Offer()->state, RecoveryCopy::State::Whole) << "a copy of the capacity fits";
+    RestoreUnsavedCode(ws, *keeper);
+    EXPECT_EQ(code.Text(), std::string(1000, 'F'));
+}
+
+// A name that the file routines cannot carry byte for byte would reach the
+// save dialog as another name, with U+FFFD in place of its bytes.
+TEST_F(RecoveryKeeperTest, ARestoredNameThatIsNoValidUtf8IsNotProposed)
+{
+    ASSERT_TRUE(WriteRecoveryCopy(stem + "-1", {kNow, "/ships/sh\xffip.atg", "sh\xffip.c"}, "code", nullptr));
+    auto keeper = Keeper();
+    keeper->OfferLeftCopies();
+    saveDialog.fileName = "before.c";
+    RestoreUnsavedCode(ws, *keeper);
+    EXPECT_EQ(code.Text(), "code");
+    EXPECT_EQ(ws.codeDocument.ProposedName(), "");
+    EXPECT_EQ(saveDialog.fileName, "");
+    EXPECT_EQ(DumpOfCode(ws), "");
+    EXPECT_EQ(LogLines(), Strings({std::string(test::kStamp) + " Restored unsaved code", "    sh\xffip.c",
+                                   "       Warning: the restored code's name is not proposed for saving: file name "
+                                   "is not valid UTF-8",
+                                   "       Warning: the restored code's dump is not named: file name is not valid "
+                                   "UTF-8"}));
+}
+
+// A copy discarded is moved aside, so that Undo discard can bring it back,
+// until the next Discard or the next start.
+TEST_F(RecoveryKeeperTest, DiscardMovesTheCopyAsideUntilTheNextDiscardOrStart)
+{
+    const std::string newer = LeftCopy(1, "newer", kNow);
+    const std::string older = LeftCopy(2, "older", kNow.addDays(-1));
+    auto keeper = Keeper();
+    keeper->OfferLeftCopies();
+    EXPECT_EQ(keeper->OfferCount(), 2);
+    EXPECT_FALSE(keeper->CanUndoDiscard());
+
+    DiscardUnsavedCode(ws, *keeper);
+    EXPECT_FALSE(PathExists(newer));
+    EXPECT_EQ(ParseRecoveryCopy(test::ReadFile(newer + ".discarded"))->code, "newer");
+    EXPECT_EQ(keeper->OfferCount(), 1);
+    ASSERT_TRUE(keeper->CanUndoDiscard());
+
+    log.Clear();
+    UndoDiscardUnsavedCode(ws, *keeper);
+    EXPECT_EQ(LogLines(), Strings({std::string(test::kStamp) + " Discard of unsaved code undone"}));
+    EXPECT_FALSE(PathExists(newer + ".discarded"));
+    ASSERT_NE(keeper->Offer(), nullptr);
+    EXPECT_EQ(keeper->Offer()->code, "newer") << "offered first again";
+    EXPECT_EQ(keeper->OfferCount(), 2);
+    EXPECT_FALSE(keeper->CanUndoDiscard());
+
+    keeper->DiscardOffer();
+    keeper->DiscardOffer();
+    EXPECT_FALSE(PathExists(newer + ".discarded")) << "gone with the next Discard";
+    EXPECT_TRUE(PathExists(older + ".discarded"));
+    EXPECT_EQ(keeper->Offer(), nullptr);
+    code.Add("own");
+    ASSERT_TRUE(Written(1)) << "a number free again";
+    EXPECT_TRUE(PathExists(older + ".discarded")) << "its number stays taken while it may come back";
+
+    // A window that has ended can bring none back: the next start clears them.
+    keeper.reset();
+    EXPECT_EQ(OfferedAtNextStart(), Strings({"own\r\n"}));
+    EXPECT_FALSE(PathExists(older + ".discarded"));
 }
 
 }  // namespace

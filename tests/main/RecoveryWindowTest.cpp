@@ -2,8 +2,13 @@
 #include "RecoveryBar.h"
 #include "util/Files.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
+
+#include <algorithm>
+#include <optional>
 
 #include <signal.h>
 
@@ -56,6 +61,24 @@ protected:
         return file;
     }
     RecoveryBar* Bar() const { return Part<RecoveryBar>("recoveryBar"); }
+    // The code of each copy offered, looked at through Show and then
+    // discarded, sorted.
+    Strings OfferedCodes()
+    {
+        Strings codes;
+        while (Bar()->isVisible()) {
+            Click("recoveryShowButton");
+            codes.push_back(Part<UnsavedCodeWindow>("unsavedCodeWindow")->View().Text());
+            Click("recoveryDiscardButton");
+        }
+        std::sort(codes.begin(), codes.end());
+        return codes;
+    }
+    void RemoveCopies() const
+    {
+        for (const std::string& name : FolderEntriesStartingWith(programDir.Path(), "orvinel.recovery-"))
+            RemoveFile(programDir.File(name));
+    }
     void Click(const char* button) { QTest::mouseClick(Part<QPushButton>(button), Qt::LeftButton); }
     Strings LastLogLines(std::size_t n) const
     {
@@ -171,6 +194,111 @@ TEST_F(RecoveryTest, ACutCopyIsOfferedAsIncompleteAndRestoredWithAWarning)
               Strings({"       Warning: the restored code is incomplete: only 10 of 16 bytes were kept"}));
 }
 
+// Restore over typed work, and Undo right after a Restore, as the user's
+// keys do them: at the next start the typed and the restored code are both
+// offered, and nothing empty is.
+TEST_F(RecoveryTest, RestoreAndUndoPastItKeepEveryCodeForTheNextStart)
+{
+    LeftCopy(1, "restored code\r\n", "ship", kWritten);
+    Start();
+    TypeIntoCode({"// AAA"});
+    Press(Qt::CTRL | Qt::SHIFT | Qt::Key_R);
+    ASSERT_EQ(workspace().codeView.Text(), "restored code\r\n");
+    Restart();
+    EXPECT_EQ(Bar()->CountText(), "1 of 2");
+    EXPECT_EQ(OfferedCodes(), Strings({"// AAA", "restored code\r\n"}));
+    form.reset();
+    RemoveCopies();
+
+    for (const auto pause : {0ms, 300ms}) {
+        SCOPED_TRACE(pause.count());
+        LeftCopy(1, "restored code\r\n", "ship", kWritten);
+        Start();
+        Press(Qt::CTRL | Qt::SHIFT | Qt::Key_R);
+        QTest::qWait(static_cast<int>(pause.count()));
+        Press(Qt::CTRL | Qt::Key_Z);
+        ASSERT_EQ(workspace().codeView.Text(), "");
+        QTest::qWait(300);
+        Restart();
+        EXPECT_EQ(OfferedCodes(), Strings({"restored code\r\n"}));
+        form.reset();
+        RemoveCopies();
+    }
+}
+
+TEST_F(RecoveryTest, SeveralCopiesAreCountedAndADiscardCanBeUndoneWhileTheBarStands)
+{
+    const std::string newer = LeftCopy(1, "newer code\r\n", "ship", kWritten);
+    LeftCopy(2, "older code\r\n", "older", kWritten.addDays(-2));
+    LeftCopy(3, "oldest code\r\n", "oldest", kWritten.addDays(-3));
+    Start();
+    auto* undoDiscard = Part<QPushButton>("recoveryUndoDiscardButton");
+    auto* undoDiscardAction = form->findChild<QAction*>("undoDiscardAction");
+    EXPECT_EQ(Bar()->CountText(), "1 of 3");
+    EXPECT_FALSE(undoDiscard->isVisible());
+    EXPECT_FALSE(undoDiscardAction->isEnabled());
+
+    Click("recoveryDiscardButton");
+    EXPECT_EQ(Bar()->Text(), "Code not saved when Orvinel last ended: older.c (from older.atg, 13 Dec 2026 16:10)");
+    EXPECT_EQ(Bar()->CountText(), "1 of 2");
+    EXPECT_FALSE(PathExists(newer));
+    EXPECT_TRUE(undoDiscard->isVisible());
+    EXPECT_TRUE(undoDiscardAction->isEnabled());
+
+    Click("recoveryUndoDiscardButton");
+    EXPECT_EQ(LastLogLines(1), Strings({std::string(test::kStamp) + " Discard of unsaved code undone"}));
+    EXPECT_EQ(Bar()->Text(), "Code not saved when Orvinel last ended: ship.c (from ship.atg, 15 Dec 2026 16:10)");
+    EXPECT_EQ(Bar()->CountText(), "1 of 3");
+    EXPECT_TRUE(PathExists(newer));
+    EXPECT_FALSE(undoDiscard->isVisible());
+
+    Click("recoveryDiscardButton");
+    Click("recoveryDiscardButton");
+    EXPECT_EQ(Bar()->CountText(), "") << "one copy waits";
+    Click("recoveryUndoDiscardButton");
+    EXPECT_EQ(Bar()->Text(), "Code not saved when Orvinel last ended: older.c (from older.atg, 13 Dec 2026 16:10)");
+    EXPECT_FALSE(PathExists(newer)) << "only the copy last discarded comes back";
+    EXPECT_TRUE(report->messages.empty());
+}
+
+TEST_F(RecoveryTest, TheShowWindowOpensOverTheMainWindowAndEscapeClosesIt)
+{
+    LeftCopy(1, "left code\r\n", "ship", kWritten);
+    Start();
+    form->move(700, 400);
+    QApplication::processEvents();
+    Click("recoveryShowButton");
+    auto* look = Part<UnsavedCodeWindow>("unsavedCodeWindow");
+    ASSERT_TRUE(look->isVisible());
+    EXPECT_TRUE(form->frameGeometry().contains(look->frameGeometry().center()))
+        << look->frameGeometry().center().x() << "," << look->frameGeometry().center().y();
+    // The click leaves the main window active here; a user's goes to the look.
+    look->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == look; }));
+    Press(Qt::Key_Escape);
+    EXPECT_FALSE(look->isVisible());
+    EXPECT_TRUE(Bar()->isVisible()) << "the offer stands";
+}
+
+TEST_F(RecoveryTest, ACopyTooLargeForTheCodeViewIsOfferedButNeitherShownNorRestored)
+{
+    const std::string file = LeftCopy(1, "", "huge", kWritten);
+    // More code than any view takes, a hole in the file.
+    const std::size_t size = test::ReadFile(file).size() + TextView::kMaxCapacity + 1;
+    ASSERT_TRUE(QFile::resize(QString::fromStdString(file), static_cast<qint64>(size)));
+    Start();
+    EXPECT_EQ(Bar()->Text(), QString::fromStdString("Code not saved when Orvinel last ended: huge.c (from huge.atg, 15 "
+                                                    "Dec 2026 16:10) - too large: " +
+                                                    std::to_string(size) + " bytes, more than the code view takes"));
+    Click("recoveryShowButton");
+    Click("recoveryRestoreButton");
+    EXPECT_EQ(report->messages, Strings(2, "The unsaved code huge.c is too large for the code view; its copy is kept "
+                                           "as it is"));
+    EXPECT_EQ(workspace().codeView.Text(), "");
+    EXPECT_TRUE(Bar()->isVisible());
+    EXPECT_EQ(QFileInfo(QString::fromStdString(file)).size(), static_cast<qint64>(size));
+}
+
 // Real processes, killed as a crash or a power cut would end them: what
 // they typed survives in the copy written a second after the typing.
 class KilledWindowTest : public RecoveryTest {
@@ -184,11 +312,15 @@ protected:
             child->waitForFinished();
     }
 
-    QProcess& StartChild(const QString& text)
+    // Given a timing, the child types on without a pause.
+    QProcess& StartChild(const QString& text, std::optional<RecoveryTiming> timing = {})
     {
         auto& child = *children.emplace_back(std::make_unique<QProcess>());
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(ORVINEL_RECOVERY_CHILD, {QString::fromStdString(programDir.File("orvinel")), text});
+        QStringList arguments = {QString::fromStdString(programDir.File("orvinel")), text};
+        if (timing)
+            arguments << QString::number(timing->quiet.count()) << QString::number(timing->longest.count());
+        child.start(ORVINEL_RECOVERY_CHILD, arguments);
         EXPECT_TRUE(QTest::qWaitFor([&] { return child.canReadLine() || child.state() == QProcess::NotRunning; },
                                     60000));
         EXPECT_EQ(child.readLine(), "typed\n");
@@ -234,6 +366,31 @@ TEST_F(KilledWindowTest, EndedByTheSystemRightAfterTypingItsCodeIsKept)
         form.reset();
         RemoveFile(programDir.File("orvinel.recovery-1"));
     }
+}
+
+// Typing on without a pause: a copy is written once the first waiting
+// change is the longest wait old, and the end asked by the system writes
+// the typing since.
+TEST_F(KilledWindowTest, TypingOnIsCopiedWithinTheLongestWaitAndAtTheEnd)
+{
+    test::WriteFile(programDir.File("orvinel.ini"), "[Main]\r\n");
+    const std::string copy = programDir.File("orvinel.recovery-1");
+    QElapsedTimer typing;
+    QProcess& child = StartChild("typed on", RecoveryTiming{4000ms, 1500ms});
+    typing.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return PathExists(copy); }, 10000));
+    EXPECT_LT(typing.elapsed(), 3500) << "the copy waited past the longest wait";
+    const auto first = ParseRecoveryCopy(test::ReadFile(copy));
+    ASSERT_TRUE(first.has_value());
+    QTest::qWait(500);
+    ::kill(static_cast<pid_t>(child.processId()), SIGTERM);
+    ASSERT_TRUE(child.waitForFinished());
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    const auto last = ParseRecoveryCopy(test::ReadFile(copy));
+    ASSERT_TRUE(last.has_value());
+    EXPECT_TRUE(first->code.starts_with("typed onx")) << first->code;
+    EXPECT_TRUE(last->code.starts_with(first->code));
+    EXPECT_GT(last->code.size(), first->code.size() + 3) << "the typing since the copy";
 }
 
 TEST_F(KilledWindowTest, OfTwoWindowsFromOneFolderOnlyTheKilledOnesCodeIsOffered)
