@@ -482,6 +482,8 @@ void RestoreUnsavedCode(Workspace& ws, RecoveryKeeper& keeper)
     const RecoveryCopy& copy = *keeper.Offer();
     CheckRestorable(copy);
     keeper.KeepReplacedCode();
+    // Undo and Redo across the Restore find what the window said of each code.
+    ws.codeDocument.RememberPlace(ws.codeView.HistoryPlace(), ws.findings);
     ws.codeView.ReplaceAll(copy.code);
     // Names the file routines would refuse are not used: the save dialog
     // and the map's picture would carry other names in their place.
@@ -492,6 +494,7 @@ void RestoreUnsavedCode(Workspace& ws, RecoveryKeeper& keeper)
         {copy.record.dumpName.empty() ? "text typed by hand" : ExtractFileName(copy.record.dumpName),
          dumpUsable ? copy.record.dumpName : std::string(), std::nullopt, std::nullopt});
     ws.codeDocument.ProposeName(nameUsable ? copy.record.proposedName : std::string());
+    ws.codeDocument.RememberPlace(ws.codeView.HistoryPlace(), ws.findings);
     ws.logView.Add(EventLine(ws.timeStamp(), " Restored unsaved code"));
     ws.logView.Add(DetailLine(RecoveredCodeName(copy.record)));
     if (!nameUsable)

@@ -114,8 +114,15 @@ TEST_F(RecoveryTest, CodeLeftAtExitIsOfferedAndRestoredByteForByteAsOneStep)
     EXPECT_EQ(saveDialog->fileName, "gunboat.c");
     EXPECT_EQ(LastLogLines(2), Strings({std::string(test::kStamp) + " Restored unsaved code", "    gunboat.c"}));
     EXPECT_TRUE(report->messages.empty());
+    // The restored code was made from a dump the vertex view does not hold;
+    // Undo and Redo bring back what the strip said of each code.
+    QLabel* notice = Part<QLabel>("staleCodeNotice");
+    EXPECT_TRUE(notice->isVisible());
     Press(Qt::CTRL | Qt::Key_Z);
     EXPECT_EQ(workspace().codeView.Text(), "");
+    EXPECT_FALSE(notice->isVisible());
+    Press(Qt::CTRL | Qt::Key_Y);
+    EXPECT_TRUE(notice->isVisible());
 }
 
 TEST_F(RecoveryTest, SavedCodeLeavesNothingToOffer)
