@@ -570,9 +570,10 @@ bool MatchScan::Next(std::size_t from, bool anchored, Span* spans, int n)
     if (from > 0 && from < size && text_[from] == '\n' && text_[from - 1] == '\r')
         --from;
     bool reload = false;
-    std::size_t bytes = kWindowBytes;
+    std::size_t bytes = windowBytes_;
     for (;;) {
         StopIf(stop_);
+        const auto started = std::chrono::steady_clock::now();
         const bool answers = windowFrom_ != kNone && windowFrom_ <= from && (from < openFrom_ || windowTo_ == size);
         if (reload || !answers)
             Load(from, bytes);
@@ -595,12 +596,24 @@ bool MatchScan::Next(std::size_t from, bool anchored, Span* spans, int n)
             if (anchored)
                 return false;
             from = openFrom_;
-            bytes = kWindowBytes;
+            bytes = windowBytes_;
         } else {
             // A match may run on from the window's start: a longer window.
             bytes = 2 * (windowTo_ - windowFrom_);
         }
     }
+}
+
+// A window read in took time: the next one is made smaller when that was
+// too long, for a search to stop within kWindowTime, or larger when it was
+// short, for few windows. A window made longer for a long match says
+// nothing of the expression's pace per byte but the time.
+void MatchScan::FitWindow(std::chrono::steady_clock::duration took, std::size_t bytes)
+{
+    if (took > kWindowTime)
+        windowBytes_ = std::max(kMinWindowBytes, std::min(windowBytes_, bytes) / 2);
+    else if (took < kWindowTime / 4 && bytes >= windowBytes_)
+        windowBytes_ = std::min(kMaxWindowBytes, 2 * windowBytes_);
 }
 
 // Copies the window of about bytes from from, with a character of the text

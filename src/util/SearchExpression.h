@@ -9,6 +9,7 @@
 #include <re2/re2.h>
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -172,6 +173,12 @@ private:
 // with the stop token checked between windows, so that a search is stopped
 // within one window's time and holds one window's copy.
 //
+// A window's size follows how fast the expression runs: it is halved while
+// a window takes longer than kWindowTime and doubled while one takes less
+// than a quarter of it, between kMinWindowBytes and kMaxWindowBytes. An
+// expression RE2 runs in its slower engine (no DFA) reads a kilobyte a
+// window (some 20 ms), a simple one a megabyte.
+//
 // A window [a, b) answers for the matches beginning before the first place
 // where a match may run on past b (SearchExpression::OpenMatchStart); those
 // begin and end within it, so they are the text's own. The next window
@@ -193,11 +200,16 @@ public:
     // token asks for it.
     bool Next(std::size_t from, bool anchored, Span* spans, int n);
 
-    // The bytes one window takes at first.
-    static constexpr std::size_t kWindowBytes = std::size_t{128} << 10;
+    // The bytes one window takes at first, and at least and at most while
+    // its size follows its time.
+    static constexpr std::size_t kWindowBytes = std::size_t{1} << 10;
+    static constexpr std::size_t kMinWindowBytes = std::size_t{1} << 10;
+    static constexpr std::size_t kMaxWindowBytes = std::size_t{1} << 20;
+    static constexpr std::chrono::milliseconds kWindowTime{20};
 
 private:
     void Load(std::size_t from, std::size_t bytes);
+    void FitWindow(std::chrono::steady_clock::duration took, std::size_t bytes);
 
     const SearchExpression& regex_;
     std::string_view text_;
@@ -210,6 +222,7 @@ private:
     std::size_t windowFrom_ = searching::kNone;
     std::size_t windowTo_ = 0;
     std::size_t openFrom_ = 0;
+    std::size_t windowBytes_ = kWindowBytes;
 };
 
 // Leaves work that nobody waits for any more, between two windows or matches.
