@@ -125,6 +125,8 @@ public:
     void Select(std::size_t from, std::size_t to) override;
     void ReplaceSelection(std::string_view text) override;
     void ReplaceAll(std::string text) override { TextView::ReplaceAll(std::move(text)); }
+    // The line rules' capacity, which a find bar's Replace all checks first.
+    std::size_t Capacity() const override { return TextView::Capacity(); }
 
     // What a find bar shows of its matches. The bytes come from the editor's
     // buffer as they lie, moving its gap only when it falls inside them, so
