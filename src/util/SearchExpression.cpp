@@ -514,13 +514,11 @@ SearchExpression::SearchExpression(std::string_view pattern, const SearchOptions
         regex_ = Compile("(?m)" + whole, settings, pattern);
         afterOther_ = Compile("(?m)" + other + after, settings, pattern);
     }
-    // Without it, a window cannot tell where a match it cuts off may begin,
-    // and the whole rest of the text is searched as one window.
-    if (const std::optional<std::string> beginnings = searching::BeginningsOf(whole, !options.matchCase)) {
-        auto regex = std::make_unique<const RE2>("(?m)(?:" + *beginnings + ")\\z", settings);
-        if (CanRun(*regex))
-            beginnings_ = std::move(regex);
-    }
+    // Compiled by the first search that needs it, on the search's time: a
+    // large one would take the compile past its limit.
+    if (std::optional<std::string> beginnings = searching::BeginningsOf(whole, !options.matchCase))
+        beginningsPattern_ = "(?m)(?:" + *beginnings + ")\\z";
+    settings_ = settings;
 }
 
 bool SearchExpression::Find(std::string_view text, std::size_t from, std::size_t to, RE2::Anchor anchor, Span* spans,
@@ -549,6 +547,15 @@ bool SearchExpression::Find(std::string_view text, std::size_t from, std::size_t
 
 std::size_t SearchExpression::OpenMatchStart(std::string_view text, std::size_t from) const
 {
+    // Without it, a window cannot tell where a match it cuts off may begin,
+    // and the whole rest of the text is searched as one window.
+    std::call_once(beginningsCompiled_, [this] {
+        if (beginningsPattern_.empty())
+            return;
+        auto regex = std::make_unique<const RE2>(beginningsPattern_, settings_);
+        if (CanRun(*regex))
+            beginnings_ = std::move(regex);
+    });
     if (!beginnings_)
         return kNone;
     if (afterOther_ && from > 0)
@@ -579,7 +586,7 @@ bool MatchScan::Next(std::size_t from, bool anchored, Span* spans, int n)
             Load(from, bytes);
         reload = true;
         const std::string_view piece = subject_.Bytes();
-        const std::size_t to = subject_.FromText(windowTo_ - pieceFrom_);
+        const std::size_t to = windowEnd_;
         std::size_t begin = 0;
         if (regex_.Find(piece, subject_.FromText(from - pieceFrom_), to, anchored ? RE2::ANCHOR_START : RE2::UNANCHORED,
                         spans, n, &begin) &&
@@ -638,6 +645,7 @@ void MatchScan::Load(std::size_t from, std::size_t bytes)
     windowTo_ = to;
     pieceFrom_ = pieceFrom;
     subject_.Assign(text_.substr(pieceFrom, pieceTo - pieceFrom));
+    windowEnd_ = subject_.FromText(to - pieceFrom);
     if (to == size) {
         openFrom_ = size;
         return;

@@ -8,10 +8,12 @@
 
 #include <re2/re2.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -62,6 +64,7 @@ public:
     {
         bytes_.clear();
         breaks_.clear();
+        passed_ = 0;
         bytes_.reserve(text.size());
         std::size_t copied = 0;
         for (std::size_t cr = text.find('\r'); cr != kNone; cr = text.find('\r', cr + 1)) {
@@ -76,10 +79,15 @@ public:
 
     std::string_view Bytes() const { return bytes_; }
 
-    // The piece's offset of offset at in Bytes().
+    // The piece's offset of offset at in Bytes(). Asked in order, as the
+    // matches come, it goes on from the break it last passed.
     std::size_t ToText(std::size_t at) const
     {
-        return at + static_cast<std::size_t>(std::ranges::lower_bound(breaks_, at) - breaks_.begin());
+        if (passed_ > 0 && breaks_[passed_ - 1] >= at)
+            passed_ = static_cast<std::size_t>(std::lower_bound(breaks_.begin(), breaks_.end(), at) - breaks_.begin());
+        while (passed_ < breaks_.size() && breaks_[passed_] < at)
+            ++passed_;
+        return at + passed_;
     }
 
     // The offset in Bytes() of the piece's offset at; the CR and the LF of a
@@ -104,6 +112,7 @@ private:
     std::string bytes_;
     // The offset in bytes_ of each LF whose CR was left out, ascending.
     std::vector<std::size_t> breaks_;
+    mutable std::size_t passed_ = 0;  // the breaks before the last offset asked for
 };
 
 // Why RE2 refused pattern, in words for the find bar.
@@ -163,7 +172,12 @@ public:
 private:
     std::unique_ptr<const RE2> regex_;
     std::unique_ptr<const RE2> afterOther_;  // Whole word only
-    std::unique_ptr<const RE2> beginnings_;  // none when it cannot be had
+    // The beginnings of the matches, compiled when first needed; none when
+    // they cannot be had.
+    std::string beginningsPattern_;
+    RE2::Options settings_;
+    mutable std::once_flag beginningsCompiled_;
+    mutable std::unique_ptr<const RE2> beginnings_;
     int groups_ = 0;
 };
 
@@ -221,6 +235,7 @@ private:
     std::size_t pieceFrom_ = 0;
     std::size_t windowFrom_ = searching::kNone;
     std::size_t windowTo_ = 0;
+    std::size_t windowEnd_ = 0;  // windowTo_ in the Subject's offsets
     std::size_t openFrom_ = 0;
     std::size_t windowBytes_ = kWindowBytes;
 };
