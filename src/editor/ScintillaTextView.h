@@ -178,7 +178,7 @@ private:
     void StyleFarEnds(int position);
     void HideFarEnds();
     void NoteChanged(std::size_t from, std::size_t to);
-    void FollowLongLines();
+    void FollowLongLines(bool styleNow);
     void ShowLongLines(bool longLines);
     void UpdateCaretBlink();
 

@@ -109,7 +109,7 @@ void ScintillaTextView::OnUserEventDone()
 void ScintillaTextView::ReportUserChange()
 {
     CommitUserStep();
-    FollowLongLines();
+    FollowLongLines(true);
     NotifyChange();
     emit changed();
 }

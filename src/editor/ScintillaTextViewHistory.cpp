@@ -109,7 +109,7 @@ void ScintillaTextView::EndProgramChange()
     if (--programChangeDepth_ > 0)
         return;
     NoteChanged(0, SIZE_MAX);
-    FollowLongLines();
+    FollowLongLines(false);
     // Styled before the caret is placed: placing it lays out its line, and a
     // line not yet styled would be laid out whole.
     if (farEndsHidden_)

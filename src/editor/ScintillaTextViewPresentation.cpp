@@ -92,7 +92,7 @@ void ScintillaTextView::NoteChanged(std::size_t from, std::size_t to)
 // vertex view is, its far ends hidden, until a change leaves none. A change
 // of a few lines is looked at by its lines, one of many lines or bytes by
 // its text; a small change leaves a view with long lines as it is.
-void ScintillaTextView::FollowLongLines()
+void ScintillaTextView::FollowLongLines(bool styleNow)
 {
     const auto [from, to] = std::exchange(changed_, {SIZE_MAX, 0});
     if (!cLexer_ || from > to)
@@ -124,6 +124,11 @@ void ScintillaTextView::FollowLongLines()
     }
     if (longLines != farEndsHidden_)
         ShowLongLines(longLines);
+    // Styled now, before the view lays the new lines out: a line laid out
+    // before its far end is styled is measured whole. (A program change
+    // styles its text itself.)
+    if (farEndsHidden_ && styleNow)
+        e.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
 }
 
 void ScintillaTextView::ShowLongLines(bool longLines)
