@@ -22,6 +22,7 @@
 #include "ui/PlainAccessibleEditors.h"
 #include "app/Commands.h"
 #include "util/Files.h"
+#include "walk/WalkCode.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -30,11 +31,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <ctime>
 #include <cstdio>
 #include <functional>
 #include <random>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -164,6 +167,70 @@ void MeasureCodeView(const std::string& file)
                 generate, firstPaint, paint, scroll);
 }
 
+// The code view with one very long line. A Replace all of every line break
+// by a blank in the code of 100,000 locators makes a line of 12 MB: the End
+// key and a letter typed there, then painted. A Restore or an Update puts a
+// new text in with a Replace all: that of a 100 MB line, against that of
+// the same bytes in the lines of the code of a million locators.
+void MeasureLongCodeLine(const std::string& file)
+{
+    bench::WindowViews views;
+    ScintillaTextView& code = views.code;
+    code.SetCapacity(TextView::kMaxCapacity);
+    QAbstractScrollArea& widget = *code.Widget();
+    ShowFocused(widget);
+    QWidget& viewport = *widget.viewport();
+    views.vertex.LoadFromFile(file);
+    GenerateCode(views.ws);
+    std::string line = code.Text();
+    for (char& c : line)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    const double replaceAll = Milliseconds([&] {
+        code.ReplaceAll(line);
+        viewport.repaint();
+    });
+    const double endKey = Milliseconds([&] {
+        QTest::keyClick(&widget, Qt::Key_End, Qt::ControlModifier);
+        viewport.repaint();
+    });
+    const double typedKey = Milliseconds([&] {
+        QTest::keyClick(&widget, Qt::Key_X);
+        viewport.repaint();
+    });
+    std::printf("%-22s Replace all %7.1f  End key %7.1f  key at end %7.1f ms\n", "code view, 12 MB line", replaceAll,
+                endKey, typedKey);
+    std::fflush(stdout);
+
+    std::string lines = bench::MakeDumpOf(1'000'000);
+    {
+        MemoryTextView vertices, written;
+        vertices.SetCapacity(TextView::kMaxCapacity);
+        written.SetCapacity(TextView::kMaxCapacity);
+        vertices.LoadFromBytes(lines);
+        WriteWalkCode(vertices, written);
+        lines = written.Text();
+    }
+    lines.resize(std::min<std::size_t>(lines.size(), 100'000'000));
+    std::string longLine = lines;
+    for (char& c : longLine)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    code.ReplaceAll("");
+    const double inLines = Milliseconds([&] {
+        code.ReplaceAll(lines);
+        viewport.repaint();
+    });
+    code.ReplaceAll("");
+    const double onOneLine = Milliseconds([&] {
+        code.ReplaceAll(longLine);
+        viewport.repaint();
+    });
+    std::printf("%-22s Replace all by 100 MB in lines %7.1f  on one line %7.1f ms (target: within 2x)\n",
+                "code view, Restore", inLines, onOneLine);
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -181,10 +248,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot write the test files in %s\n", dir.path().toLocal8Bit().constData());
         return 1;
     }
+    // "code": the code view's long line alone.
+    if (argc > 1 && std::string_view(argv[1]) == "code") {
+        MeasureLongCodeLine(dump);
+        return 0;
+    }
     std::printf("vertex view shown offscreen at 400 x 300; target: every step within 100 ms, no busy idle CPU\n");
     MeasureView("5 MB dump on one line", oneLine, true);
     MeasureView("5 MB binary, no break", binary, true);
     MeasureView("100,000-locator dump", dump, false);
     MeasureCodeView(dump);
+    MeasureLongCodeLine(dump);
     return 0;
 }

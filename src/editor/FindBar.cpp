@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -99,7 +100,7 @@ FindBar::FindBar(ErrorReport& report, QWidget* parent)
     nextButton_->setToolTip(tr("Find the next match (F3)"));
     previousButton_->setToolTip(tr("Find the previous match (Shift+F3)"));
     replaceButton_->setToolTip(tr("Replace the selected match and find the next one"));
-    replaceAllButton_->setToolTip(tr("Replace every match in the text"));
+    replaceAllButton_->setToolTip(tr("Replace every match in the text (Ctrl+Alt+Return)"));
     regularExpressionBox_->setToolTip(tr("In the replacement, \\1 to \\9 stand for the groups and \\0 for the match"));
     closeButton_->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
     closeButton_->setAutoRaise(true);
@@ -149,6 +150,16 @@ FindBar::FindBar(ErrorReport& report, QWidget* parent)
     connect(replaceButton_, &QPushButton::clicked, this, &FindBar::Replace);
     connect(replaceAllButton_, &QPushButton::clicked, this, &FindBar::ReplaceAll);
     connect(closeButton_, &QToolButton::clicked, this, &FindBar::Close);
+    // Replace all from the keyboard, wherever the focus is in the bar; a
+    // shortcut, so that the field's own Enter does not run as well.
+    for (const QKeyCombination key : {Qt::CTRL | Qt::ALT | Qt::Key_Return, Qt::CTRL | Qt::ALT | Qt::Key_Enter}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this] {
+            if (replaceAllButton_->isVisible())
+                ReplaceAll();
+        });
+    }
     // A message about other input would mislead.
     const auto clear = [this] { messageLabel_->clear(); };
     connect(findField_, &QLineEdit::textEdited, this, clear);

@@ -30,7 +30,9 @@ namespace orvinel {
 // explained in that label; any other error goes to the error report.
 //
 // Escape anywhere in the bar closes it; Enter in the find field finds the next
-// match (with Shift the previous one), Enter in the replace field replaces.
+// match (with Shift the previous one), Enter in the replace field replaces,
+// and Ctrl+Alt+Return anywhere in the bar replaces all while the replace
+// row is shown. A search that went round an end of the text says so.
 //
 // While the bar is open, every match on the target's screen is marked as the
 // text to find is typed, and a label beside the field says how many matches

@@ -75,6 +75,7 @@ void FindBar::SelectFound(const std::optional<FoundMatch>& found, bool forward)
         return;
     }
     target_->Select(found->range.from, found->range.to);
+    // Worded as F8 words going round the suspect locators.
     ShowMessage(!found->wrapped ? QString()
                 : forward       ? tr("Continued from the start")
                                 : tr("Continued from the end"));
@@ -138,7 +139,8 @@ void FindBar::ReplaceAll()
         const BusyPointer busy;
         SearchTarget& target = RequireTarget();
         const TextSearch search = MakeSearch();
-        ReplacedText result = search.ReplaceAll(target.Bytes(), ReplacementBytes());
+        // Refused before the new text is built when it would not fit.
+        ReplacedText result = search.ReplaceAll(target.Bytes(), ReplacementBytes(), target.Capacity());
         if (result.count == 0) {
             ShowMessage(tr("Not found"));
             SetNoMatch(true);

@@ -16,6 +16,7 @@
 #include <vector>
 
 class QAbstractScrollArea;
+class QsciLexer;
 
 namespace orvinel {
 
@@ -126,6 +127,8 @@ public:
     void Select(std::size_t from, std::size_t to) override;
     void ReplaceSelection(std::string_view text) override;
     void ReplaceAll(std::string text) override { TextView::ReplaceAll(std::move(text)); }
+    // The line rules' capacity, which a find bar's Replace all checks first.
+    std::size_t Capacity() const override { return TextView::Capacity(); }
 
     // What a find bar shows of its matches. The bytes come from the editor's
     // buffer as they lie, moving its gap only when it falls inside them, so
@@ -174,6 +177,10 @@ private:
     // Presentation (ScintillaTextViewPresentation.cpp).
     void UpdateLineNumberMargin();
     void StyleFarEnds(int position);
+    void HideFarEnds();
+    void NoteChanged(std::size_t from, std::size_t to);
+    void FollowLongLines(bool styleNow);
+    void ShowLongLines(bool longLines);
     void UpdateCaretBlink();
 
     void UseNewDocument(int options);
@@ -195,7 +202,15 @@ private:
     std::string textBeforeChange_;
     bool replacedInChange_ = false;
     bool lineNumbers_ = false;
+    // The far ends of long lines are hidden: always in a view not coloured
+    // as C, in the code view while it has a line past kLaidOutLineLength.
     bool farEndsHidden_ = false;
+    bool styleNeededConnected_ = false;
+    Presentation presentation_;
+    QsciLexer* cLexer_ = nullptr;  // the editor's child; none for other views
+    // The part of the text changed since the long lines were last looked
+    // for; from > to when none.
+    std::pair<std::size_t, std::size_t> changed_{SIZE_MAX, 0};
     long caretPeriod_ = 0;
     int marginDigits_ = 0;
     int programChangeDepth_ = 0;

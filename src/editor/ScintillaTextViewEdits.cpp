@@ -21,6 +21,7 @@ void ScintillaTextView::OnModified(int position, int modificationType, int lengt
         return;
     const auto at = static_cast<std::size_t>(position);
     const auto bytes = static_cast<std::size_t>(length);
+    NoteChanged(at, at + bytes);
     if (modificationType & QsciScintillaBase::SC_MOD_BEFOREDELETE) {
         // The bytes about to go, read while they are still there. Asked for
         // as a range: the whole text would move the editor's gap to its end,
@@ -108,6 +109,7 @@ void ScintillaTextView::OnUserEventDone()
 void ScintillaTextView::ReportUserChange()
 {
     CommitUserStep();
+    FollowLongLines(true);
     NotifyChange();
     emit changed();
 }
@@ -157,6 +159,7 @@ void ScintillaTextView::StoreEdit(std::string text)
         e.SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, Long(middle.size()), middle.data());
         e.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, kModificationEvents);
         TextModified();
+        NoteChanged(prefix, prefix + std::max(middle.size(), old.size() - prefix - suffix));
         history_.Record(std::move(step));
         TrimHistory();
         e.SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(firstLine));

@@ -72,13 +72,15 @@ void ScintillaTextView::SwapStep(TextHistory::Step& step, bool backwards)
 {
     ScintillaEditor& e = *editor_;
     e.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, kNoModificationEvents);
-    const auto swapOne = [&e](TextHistory::Swap& swap) {
+    const auto swapOne = [this, &e](TextHistory::Swap& swap) {
         std::string out(RangeBytes(e, swap.position, swap.length));
         e.SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(swap.position),
                         Long(swap.position + swap.length));
         e.SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, Long(swap.text.size()), swap.text.data());
         swap.length = swap.text.size();
         swap.text = std::move(out);
+        // A long line taken out is a change as long.
+        NoteChanged(swap.position, swap.position + std::max(swap.length, swap.text.size()));
     };
     if (backwards)
         std::for_each(step.swaps.rbegin(), step.swaps.rend(), swapOne);
@@ -106,6 +108,8 @@ void ScintillaTextView::EndProgramChange()
 {
     if (--programChangeDepth_ > 0)
         return;
+    NoteChanged(0, SIZE_MAX);
+    FollowLongLines(false);
     // Styled before the caret is placed: placing it lays out its line, and a
     // line not yet styled would be laid out whole.
     if (farEndsHidden_)

@@ -7,6 +7,7 @@
 #include <Qsci/qscilexercpp.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace orvinel {
 
@@ -15,6 +16,7 @@ using namespace scintilla;
 void ScintillaTextView::Present(const Presentation& presentation)
 {
     ScintillaEditor& e = *editor_;
+    presentation_ = presentation;
     // Colouring, and hiding the far end of very long lines, need a style
     // byte per text byte; the text moves over.
     {
@@ -30,6 +32,7 @@ void ScintillaTextView::Present(const Presentation& presentation)
         lexer->setDefaultFont(presentation.font);
         lexer->setFont(presentation.font, -1);
         e.setLexer(lexer);
+        cLexer_ = lexer;
         // Colouring as far as the view shows would lex everything above it
         // first: a jump to the middle of a large code waited for that. Only
         // a little is coloured before painting, the rest while idle.
@@ -37,20 +40,8 @@ void ScintillaTextView::Present(const Presentation& presentation)
                         static_cast<long>(QsciScintillaBase::SC_IDLESTYLING_TOVISIBLE));
     }
     e.setFont(presentation.font);
-    if (!presentation.cCode) {
-        e.SendScintilla(QsciScintillaBase::SCI_STYLECLEARALL);
-        // Laying out a line measures every character of it, again after each
-        // edit of it: a dump of megabytes on one line froze the view for
-        // seconds. Characters past kLaidOutLineLength of a line get a style
-        // the editor neither measures nor draws; they stay in the text.
-        e.SendScintilla(QsciScintillaBase::SCI_STYLESETVISIBLE, static_cast<unsigned long>(kFarEndStyle), 0L);
-        e.SendScintilla(QsciScintillaBase::SCI_SETLEXER, static_cast<unsigned long>(QsciScintillaBase::SCLEX_CONTAINER));
-        if (!farEndsHidden_) {
-            farEndsHidden_ = true;
-            QObject::connect(editor_, &QsciScintillaBase::SCN_STYLENEEDED, this,
-                             [this](int position) { StyleFarEnds(position); });
-        }
-    }
+    if (!presentation.cCode)
+        HideFarEnds();
     for (int margin = 0; margin < e.margins(); ++margin)
         e.setMarginWidth(margin, 0);
     if (presentation.lineNumbers) {
@@ -69,6 +60,93 @@ void ScintillaTextView::Present(const Presentation& presentation)
     e.SendScintilla(QsciScintillaBase::SCI_SETHSCROLLBAR, wrap ? 0L : 1L);
     e.SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1L);
     e.SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1L);
+}
+
+// Laying out a line measures every character of it, again after each edit
+// of it: a dump of megabytes on one line froze the view for seconds.
+// Characters past kLaidOutLineLength of a line get a style the editor neither
+// measures nor draws; they stay in the text.
+void ScintillaTextView::HideFarEnds()
+{
+    ScintillaEditor& e = *editor_;
+    e.SendScintilla(QsciScintillaBase::SCI_STYLECLEARALL);
+    e.SendScintilla(QsciScintillaBase::SCI_STYLESETVISIBLE, static_cast<unsigned long>(kFarEndStyle), 0L);
+    e.SendScintilla(QsciScintillaBase::SCI_SETLEXER, static_cast<unsigned long>(QsciScintillaBase::SCLEX_CONTAINER));
+    farEndsHidden_ = true;
+    if (!styleNeededConnected_) {
+        styleNeededConnected_ = true;
+        QObject::connect(editor_, &QsciScintillaBase::SCN_STYLENEEDED, this,
+                         [this](int position) { StyleFarEnds(position); });
+    }
+}
+
+void ScintillaTextView::NoteChanged(std::size_t from, std::size_t to)
+{
+    changed_ = {std::min(changed_.first, from), std::max(changed_.second, to)};
+}
+
+// The C lexer styles a line whole, from its start, at every edit of it, and
+// the editor lays out all it styles: a key typed at the end of a line of
+// 12 MB took seconds. So the code view is coloured as C only while no line
+// is longer than kLaidOutLineLength; with such a line it is styled as the
+// vertex view is, its far ends hidden, until a change leaves none. A change
+// of a few lines is looked at by its lines, one of many lines or bytes by
+// its text; a small change leaves a view with long lines as it is.
+void ScintillaTextView::FollowLongLines(bool styleNow)
+{
+    const auto [from, to] = std::exchange(changed_, {SIZE_MAX, 0});
+    if (!cLexer_ || from > to)
+        return;
+    ScintillaEditor& e = *editor_;
+    const auto length = static_cast<std::size_t>(e.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+    const auto lineOf = [&e, length](std::size_t at) {
+        return e.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION,
+                               static_cast<unsigned long>(std::min(at, length)));
+    };
+    const long first = lineOf(from);
+    const long last = lineOf(to);
+    constexpr long kLinesLookedAt = 1000;
+    const bool wide = to - from > kLaidOutLineLength || last - first > kLinesLookedAt;
+    if (farEndsHidden_ && !wide)
+        return;
+    bool longLines = false;
+    if (wide) {
+        const std::string_view text = StoredText();
+        for (std::size_t at = 0; at < text.size() && !longLines;) {
+            const std::size_t end = std::min(text.find('\n', at), text.size() - 1) + 1;
+            longLines = end - at > kLaidOutLineLength;
+            at = end;
+        }
+    } else {
+        for (long line = first; line <= last && !longLines; ++line)
+            longLines = static_cast<std::size_t>(e.SendScintilla(
+                            QsciScintillaBase::SCI_LINELENGTH, static_cast<unsigned long>(line))) > kLaidOutLineLength;
+    }
+    if (longLines != farEndsHidden_)
+        ShowLongLines(longLines);
+    // Styled now, before the view lays the new lines out: a line laid out
+    // before its far end is styled is measured whole. (A program change
+    // styles its text itself.)
+    if (farEndsHidden_ && styleNow)
+        e.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
+}
+
+void ScintillaTextView::ShowLongLines(bool longLines)
+{
+    ScintillaEditor& e = *editor_;
+    if (longLines) {
+        e.setLexer(nullptr);
+        e.setFont(presentation_.font);
+        HideFarEnds();
+    } else {
+        e.setLexer(cLexer_);
+        e.setFont(presentation_.font);
+        farEndsHidden_ = false;
+    }
+    if (lineNumbers_)
+        e.setMarginsFont(presentation_.font);
+    // Styled again as far as it is shown, from the start.
+    e.SendScintilla(QsciScintillaBase::SCI_CLEARDOCUMENTSTYLE);
 }
 
 void ScintillaTextView::UpdateLineNumberMargin()

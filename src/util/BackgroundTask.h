@@ -16,16 +16,17 @@ namespace orvinel {
 // check where it can end early; its result, or what it raised, comes back
 // through Get().
 //
-// Destroying a task asks its work to stop and waits for it to end, so that
-// what the work refers to outlives it. Work that nobody waits for any more is
-// left with Detach(): asked to stop, it ends on its own, and so must own all
-// it reads.
+// Stop(), and destroying a task, ask its work to stop and wait for it to end,
+// so that what the work refers to outlives it: a search reads the caller's
+// text and checks its stop token between windows of it, so it ends within a
+// window's time. Work that cannot be stopped and that nobody waits for any
+// more (compiling a regular expression) is left with Detach(): asked to
+// stop, it ends on its own, and so must own all it reads.
 //
-// A thread of its own rather than one of a pool: a search given up still
-// runs on to the end of one of RE2's scans, seconds maybe, and would keep a
-// pool's thread (one of two on a two-core machine) from the map and the
-// copies of unsaved code meanwhile. A thread costs tens of microseconds to
-// start, nothing beside the searches it runs.
+// A thread of its own rather than one of a pool: work left to end on its own
+// would keep a pool's thread (one of two on a two-core machine) from the map
+// and the copies of unsaved code meanwhile. A thread costs tens of
+// microseconds to start, nothing beside the searches it runs.
 template <class T>
 class BackgroundTask {
 public:
@@ -66,6 +67,15 @@ public:
     // Waits for the work to end and hands back its result, or raises what it
     // raised. Once only.
     T Get() { return result_.get(); }
+    // Asks the work to stop and waits for it to end; its result, or what it
+    // raised, is dropped.
+    void Stop()
+    {
+        if (thread_.joinable()) {
+            thread_.request_stop();
+            thread_.join();
+        }
+    }
     // Asks the work to stop and no longer waits for its thread.
     void Detach()
     {

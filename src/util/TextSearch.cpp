@@ -79,15 +79,26 @@ int SpansFor(const Replacement& replacement)
     return n;
 }
 
-void AppendReplacement(std::string& out, const Subject& subject, const Replacement& replacement, const Span* spans,
-                       std::size_t& nextBreak)
+// How many bytes the replacement of one match makes, in the text's offsets.
+std::size_t ReplacementSize(const Replacement& replacement, const Span* spans)
+{
+    std::size_t size = 0;
+    for (const ReplacementPiece& piece : replacement)
+        if (piece.group < 0)
+            size += piece.literal.size();
+        else if (const Span& span = spans[piece.group]; span.from != kNone)
+            size += span.to - span.from;
+    return size;
+}
+
+void AppendReplacement(std::string& out, std::string_view text, const Replacement& replacement, const Span* spans)
 {
     for (const ReplacementPiece& piece : replacement) {
         if (piece.group < 0)
             out.append(piece.literal);
         else if (const Span& span = spans[piece.group]; span.from != kNone)
             // A group that took no part in the match stands for nothing.
-            subject.AppendText(out, span.from, span.to, nextBreak);
+            out.append(text.substr(span.from, span.to - span.from));
     }
 }
 
@@ -96,22 +107,20 @@ using Clock = std::chrono::steady_clock;
 // Ordinary expressions compile in well under a millisecond.
 constexpr std::chrono::milliseconds kCompileTimeLimit{100};
 
-// Leaves work that nobody waits for any more, between two of RE2's scans.
-struct Stopped {};
-
-void StopIf(const std::stop_token& stop)
-{
-    if (stop.stop_requested())
-        throw Stopped();
-}
+// A plain search looks for its pattern this many bytes at a time where it
+// can be stopped.
+constexpr std::size_t kPlainChunkBytes = std::size_t{1} << 20;
 
 // work(stop) run off this thread, waited for until deadline and then for as
 // long as patience, when there is one, waits on. Given up, raises
 // SearchAbandoned (message past the deadline, "Search stopped" when patience
-// gave up) and leaves the work to stop at its next StopIf or to run on to its
-// end, so work must own all it reads.
+// gave up). A search is stopped and waited for then: it reads the caller's
+// text, which may change once this returns, and it stops within a window's
+// time (MatchScan), its memory given back. Only compiling, which reads
+// nothing of the caller's and cannot be stopped, is left to end on its own.
 template <class Work>
-auto RunUntil(Clock::time_point deadline, const char* message, Work work, const SearchPatience* patience = nullptr)
+auto RunUntil(Clock::time_point deadline, const char* message, Work work, const SearchPatience* patience,
+              bool leaveWhenGivenUp = false)
 {
     using Result = std::invoke_result_t<Work&, const std::stop_token&>;
     BackgroundTask<Result> task(std::move(work));
@@ -119,134 +128,155 @@ auto RunUntil(Clock::time_point deadline, const char* message, Work work, const 
         const bool done =
             patience && patience->WaitOn([&](std::chrono::milliseconds time) { return task.WaitFor(time); });
         if (!done) {
-            task.Detach();
+            if (leaveWhenGivenUp)
+                task.Detach();
+            else
+                task.Stop();
             throw SearchAbandoned(patience ? kStopped : message);
         }
     }
-    Result result = task.Get();
-    // What is left of the work is freeing its copy of the text: nobody waits
-    // for that.
-    task.Detach();
-    return result;
+    return task.Get();
 }
 
-// The searches by a regular expression, on a subject and in its offsets,
-// answering in the text's offsets.
+// The place of offset at to the expressions: the CR and the LF of a line
+// break are one.
+std::size_t Place(std::string_view text, std::size_t at)
+{
+    return at > 0 && at < text.size() && text[at] == '\n' && text[at - 1] == '\r' ? at - 1 : at;
+}
 
-std::optional<FoundMatch> NextMatch(const SearchExpression& regex, const Subject& subject, TextRange current,
+// The place after at: past a whole line break.
+std::size_t NextPlace(std::string_view text, std::size_t at)
+{
+    return at + (text.substr(at, 2) == "\r\n" ? 2 : 1);
+}
+
+// The searches by a regular expression, in the text's offsets.
+
+std::optional<FoundMatch> NextMatch(const SearchExpression& regex, std::string_view text, TextRange current,
                                     const std::stop_token& stop)
 {
-    const std::string_view bytes = subject.Bytes();
-    const TextRange at{subject.FromText(current.from), subject.FromText(current.to)};
+    MatchScan scan(regex, text, stop);
+    const TextRange at{Place(text, current.from), Place(text, current.to)};
     Span match;
     bool passedOver = false;
     auto firstFrom = [&](std::size_t from) -> std::optional<TextRange> {
-        StopIf(stop);
-        if (from > bytes.size() || !regex.Find(bytes, from, RE2::UNANCHORED, &match, 1))
+        if (from > text.size() || !scan.Next(from, false, &match, 1))
             return std::nullopt;
         const TextRange found{match.from, match.to};
         passedOver = found.from == found.to && found == at;
         return passedOver ? std::nullopt : std::optional(found);
     };
-    // Each scan may go through the whole text: none is made twice.
+    // Each search may go through the whole text: none is made twice.
     std::optional<TextRange> found = firstFrom(at.to);
     if (!found && passedOver)
-        found = firstFrom(at.to + 1);
+        found = firstFrom(NextPlace(text, at.to));
     const bool wrapped = !found;
     if (wrapped) {
         if (at.to == 0 && !passedOver)
             return std::nullopt;
-        StopIf(stop);
-        if (!regex.Find(bytes, 0, RE2::UNANCHORED, &match, 1))
+        if (!scan.Next(0, false, &match, 1))
             return std::nullopt;
         found = TextRange{match.from, match.to};
     }
-    return FoundMatch{{subject.ToText(found->from), subject.ToText(found->to)}, wrapped};
+    return FoundMatch{*found, wrapped};
 }
 
-std::optional<FoundMatch> PreviousMatch(const SearchExpression& regex, const Subject& subject, TextRange current,
+std::optional<FoundMatch> PreviousMatch(const SearchExpression& regex, std::string_view text, TextRange current,
                                         const std::stop_token& stop)
 {
-    const std::string_view bytes = subject.Bytes();
-    const std::size_t limit = subject.FromText(current.from);
+    MatchScan scan(regex, text, stop);
+    const std::size_t limit = Place(text, current.from);
     std::optional<TextRange> before, last;
     Span match;
-    for (std::size_t from = 0; from <= bytes.size() && regex.Find(bytes, from, RE2::UNANCHORED, &match, 1);
-         from = match.to > match.from ? match.to : match.to + 1) {
-        StopIf(stop);
+    for (std::size_t from = 0; from <= text.size() && scan.Next(from, false, &match, 1);
+         from = match.to > match.from ? match.to : NextPlace(text, match.to)) {
         if (match.from >= limit && before)
             break;
         last = TextRange{match.from, match.to};
         if (match.from < limit)
             before = last;
     }
-    const auto inText = [&](TextRange range) { return TextRange{subject.ToText(range.from), subject.ToText(range.to)}; };
     if (before)
-        return FoundMatch{inText(*before), false};
+        return FoundMatch{*before, false};
     if (last)
-        return FoundMatch{inText(*last), true};
+        return FoundMatch{*last, true};
     return std::nullopt;
 }
 
-std::optional<std::string> ReplacementAt(const SearchExpression& regex, const Subject& subject, TextRange range,
-                                         const Replacement& pieces)
+std::optional<std::string> ReplacementAt(const SearchExpression& regex, std::string_view text, TextRange range,
+                                         const Replacement& pieces, const std::stop_token& stop)
 {
     std::array<Span, SearchExpression::kMaxSpans> spans;
-    if (!regex.Find(subject.Bytes(), subject.FromText(range.from), RE2::ANCHOR_START, spans.data(), SpansFor(pieces)) ||
-        subject.ToText(spans[0].from) != range.from || subject.ToText(spans[0].to) != range.to)
+    MatchScan scan(regex, text, stop);
+    if (!scan.Next(range.from, true, spans.data(), SpansFor(pieces)) || spans[0].from != range.from ||
+        spans[0].to != range.to)
         return std::nullopt;
     if (range.from == range.to)
         throw SearchError(kEmptyMatch);
     std::string out;
-    std::size_t nextBreak = 0;
-    AppendReplacement(out, subject, pieces, spans.data(), nextBreak);
+    AppendReplacement(out, text, pieces, spans.data());
     return out;
 }
 
-ReplacedText ReplaceEvery(const SearchExpression& regex, const Subject& subject, const Replacement& pieces,
-                          const std::stop_token& stop)
-{
-    const std::string_view bytes = subject.Bytes();
-    const int n = SpansFor(pieces);
-    ReplacedText result;
-    // Room for the text and for some growth: moving it to a larger string
-    // would cost a copy and as many fresh pages again.
-    result.text.reserve(subject.TextSize() + subject.TextSize() / 8);
-    std::array<Span, SearchExpression::kMaxSpans> spans;
-    std::size_t copied = 0, nextBreak = 0;
-    while (copied <= bytes.size() && regex.Find(bytes, copied, RE2::UNANCHORED, spans.data(), n)) {
-        StopIf(stop);
-        if (spans[0].from == spans[0].to)
-            throw SearchError(kEmptyMatch);
-        subject.AppendText(result.text, copied, spans[0].from, nextBreak);
-        AppendReplacement(result.text, subject, pieces, spans.data(), nextBreak);
-        copied = spans[0].to;
-        ++result.count;
-    }
-    subject.AppendText(result.text, copied, bytes.size(), nextBreak);
-    return result;
-}
-
-// Calls visit(from, to) with each match, in the subject's offsets, until it
-// returns false. Raises SearchError at an empty match unless skipEmpty.
+// Calls visit(spans) with each match and its first n - 1 groups, in order,
+// until it returns false. Raises SearchError at an empty match unless
+// skipEmpty.
 template <class Visit>
-void EachMatch(const SearchExpression& regex, const Subject& subject, bool skipEmpty, const std::stop_token& stop,
+void EachMatch(const SearchExpression& regex, std::string_view text, int n, bool skipEmpty, const std::stop_token& stop,
                Visit visit)
 {
-    const std::string_view bytes = subject.Bytes();
-    Span match;
-    for (std::size_t from = 0; from <= bytes.size() && regex.Find(bytes, from, RE2::UNANCHORED, &match, 1);) {
+    MatchScan scan(regex, text, stop);
+    std::array<Span, SearchExpression::kMaxSpans> spans;
+    for (std::size_t from = 0; from <= text.size() && scan.Next(from, false, spans.data(), n);) {
         StopIf(stop);
-        if (match.from == match.to) {
+        if (spans[0].from == spans[0].to) {
             if (!skipEmpty)
                 throw SearchError(kEmptyMatch);
-            from = match.to + 1;
+            from = NextPlace(text, spans[0].to);
             continue;
         }
-        if (!visit(match.from, match.to))
+        if (!visit(spans.data()))
             return;
-        from = match.to;
+        from = spans[0].to;
     }
+}
+
+// Two searches: the first adds up the size of the new text and refuses it as
+// soon as what is built up to a match passes capacity, the second builds it
+// in room made once.
+ReplacedText ReplaceEvery(const SearchExpression& regex, std::string_view text, const Replacement& pieces,
+                          std::size_t capacity, const std::stop_token& stop)
+{
+    const int n = SpansFor(pieces);
+    ReplacedText result;
+    std::size_t size = 0;
+    std::size_t copied = 0;
+    EachMatch(regex, text, n, false, stop, [&](const Span* spans) {
+        size += spans[0].from - copied + ReplacementSize(pieces, spans);
+        copied = spans[0].to;
+        ++result.count;
+        if (size > capacity)
+            throw CapacityError();
+        return true;
+    });
+    if (result.count == 0) {
+        result.text.assign(text);
+        return result;
+    }
+    size += text.size() - copied;
+    if (size > capacity)
+        throw CapacityError();
+    result.text.reserve(size);
+    copied = 0;
+    EachMatch(regex, text, n, false, stop, [&](const Span* spans) {
+        result.text.append(text.substr(copied, spans[0].from - copied));
+        AppendReplacement(result.text, text, pieces, spans);
+        copied = spans[0].to;
+        return true;
+    });
+    result.text.append(text.substr(copied));
+    return result;
 }
 
 }  // namespace
@@ -270,7 +300,7 @@ TextSearch::TextSearch(std::string_view pattern, SearchOptions options)
         [pattern = std::string(pattern), options](const std::stop_token&) {
             return std::make_shared<const SearchExpression>(pattern, options);
         },
-        options.patience);
+        options.patience, true);
 }
 
 std::size_t TextSearch::FoldedHash::operator()(char c) const
@@ -284,17 +314,38 @@ bool TextSearch::FoldedEqual::operator()(char a, char b) const
     return fold[static_cast<unsigned char>(a)] == fold[static_cast<unsigned char>(b)];
 }
 
-std::size_t TextSearch::FindPlain(std::string_view text, std::size_t from) const
+// The first match beginning in [from, to).
+std::size_t TextSearch::FindPlain(std::string_view text, std::size_t from, std::size_t to) const
 {
-    while (from <= text.size()) {
+    const std::size_t n = pattern_.size();
+    to = std::min(to, text.size());
+    while (from < to && text.size() - from >= n) {
         const auto begin = text.begin() + static_cast<std::ptrdiff_t>(from);
-        const auto found = exact_ ? (*exact_)(begin, text.end()).first : (*folded_)(begin, text.end()).first;
-        if (found == text.end())
+        const auto end = text.begin() + static_cast<std::ptrdiff_t>(std::min(text.size(), to - 1 + n));
+        const auto found = exact_ ? (*exact_)(begin, end).first : (*folded_)(begin, end).first;
+        if (found == end)
             return kNone;
         const auto at = static_cast<std::size_t>(found - text.begin());
-        if (!options_.wholeWord || IsWholeWord(text, {at, at + pattern_.size()}))
+        if (!options_.wholeWord || IsWholeWord(text, {at, at + n}))
             return at;
         from = at + 1;
+    }
+    return kNone;
+}
+
+std::size_t TextSearch::FindPlain(std::string_view text, std::size_t from) const
+{
+    return FindPlain(text, from, text.size());
+}
+
+// The same, a piece at a time, stopping when asked to.
+std::size_t TextSearch::FindPlain(std::string_view text, std::size_t from, const std::stop_token& stop) const
+{
+    for (; from < text.size(); from += kPlainChunkBytes) {
+        StopIf(stop);
+        if (const std::size_t at = FindPlain(text, from, from + std::min(kPlainChunkBytes, text.size() - from));
+            at != kNone)
+            return at;
     }
     return kNone;
 }
@@ -310,8 +361,9 @@ bool TextSearch::IsPlainMatchAt(std::string_view text, std::size_t at) const
     return same && (!options_.wholeWord || IsWholeWord(text, {at, at + n}));
 }
 
-// A regular expression's search starts its clock before copying the text: the
-// copy is part of the time the caller waits.
+// A regular expression's search reads the caller's text where it lies, a
+// window at a time; the caller's text stays as it is until the search has
+// ended, answered or stopped.
 
 std::optional<FoundMatch> TextSearch::FindNext(std::string_view text, TextRange current) const
 {
@@ -323,22 +375,22 @@ std::optional<FoundMatch> TextSearch::FindNext(std::string_view text, TextRange 
         return std::nullopt;
     }
     const Clock::time_point deadline = Clock::now() + options_.timeLimit;
-    return RunUntil(deadline, kTooCostly,
-                    [regex = regex_, subject = Subject(text), current](const std::stop_token& stop) {
-                        return NextMatch(*regex, subject, current, stop);
-                    },
-                    options_.patience);
+    return RunUntil(
+        deadline, kTooCostly,
+        [regex = regex_, text, current](const std::stop_token& stop) { return NextMatch(*regex, text, current, stop); },
+        options_.patience);
 }
 
 std::optional<FoundMatch> TextSearch::FindPrevious(std::string_view text, TextRange current) const
 {
     if (options_.regularExpression) {
         const Clock::time_point deadline = Clock::now() + options_.timeLimit;
-        return RunUntil(deadline, kTooCostly,
-                        [regex = regex_, subject = Subject(text), current](const std::stop_token& stop) {
-                            return PreviousMatch(*regex, subject, current, stop);
-                        },
-                        options_.patience);
+        return RunUntil(
+            deadline, kTooCostly,
+            [regex = regex_, text, current](const std::stop_token& stop) {
+                return PreviousMatch(*regex, text, current, stop);
+            },
+            options_.patience);
     }
     std::optional<TextRange> before, last;
     for (std::size_t at = FindPlain(text, 0); at != kNone; at = FindPlain(text, at + 1)) {
@@ -367,24 +419,37 @@ std::optional<std::string> TextSearch::ReplacementFor(std::string_view text, Tex
     if (range.to > text.size() || range.from > range.to)
         return std::nullopt;
     const Clock::time_point deadline = Clock::now() + options_.timeLimit;
-    return RunUntil(deadline, kTooCostly,
-                    [regex = regex_, subject = Subject(text), range, pieces = std::move(pieces)](const std::stop_token&) {
-                        return ReplacementAt(*regex, subject, range, pieces);
-                    },
-                    options_.patience);
+    return RunUntil(
+        deadline, kTooCostly,
+        [regex = regex_, text, range, pieces = std::move(pieces)](const std::stop_token& stop) {
+            return ReplacementAt(*regex, text, range, pieces, stop);
+        },
+        options_.patience);
 }
 
-ReplacedText TextSearch::ReplaceAll(std::string_view text, std::string_view replacement) const
+ReplacedText TextSearch::ReplaceAll(std::string_view text, std::string_view replacement, std::size_t capacity) const
 {
-    if (!options_.regularExpression)
-        return ReplaceAllPlain(text, replacement);
+    if (!options_.regularExpression) {
+        // Without a caller's patience a plain Replace all runs to its end
+        // here; with it, it runs as long as a regular expression's before the
+        // caller is asked to wait on.
+        if (!options_.patience)
+            return ReplaceAllPlain(text, replacement, capacity, {});
+        return RunUntil(
+            Clock::now() + options_.replaceAllTimeLimit, kStopped,
+            [this, text, replacement, capacity](const std::stop_token& stop) {
+                return ReplaceAllPlain(text, replacement, capacity, stop);
+            },
+            options_.patience);
+    }
     Replacement pieces = ParseReplacement(replacement, regex_.get());
     const Clock::time_point deadline = Clock::now() + options_.replaceAllTimeLimit;
-    return RunUntil(deadline, kTooCostly,
-                    [regex = regex_, subject = Subject(text), pieces = std::move(pieces)](const std::stop_token& stop) {
-                        return ReplaceEvery(*regex, subject, pieces, stop);
-                    },
-                    options_.patience);
+    return RunUntil(
+        deadline, kTooCostly,
+        [regex = regex_, text, pieces = std::move(pieces), capacity](const std::stop_token& stop) {
+            return ReplaceEvery(*regex, text, pieces, capacity, stop);
+        },
+        options_.patience);
 }
 
 std::vector<TextRange> TextSearch::Matches(std::string_view text, std::size_t limit) const
@@ -397,18 +462,19 @@ std::vector<TextRange> TextSearch::Matches(std::string_view text, std::size_t li
         return found;
     }
     const Clock::time_point deadline = Clock::now() + options_.timeLimit;
-    return RunUntil(deadline, kTooCostly,
-                    [regex = regex_, subject = Subject(text), limit](const std::stop_token& stop) {
-                        std::vector<TextRange> found;
-                        if (limit == 0)
-                            return found;
-                        EachMatch(*regex, subject, true, stop, [&](std::size_t from, std::size_t to) {
-                            found.push_back({subject.ToText(from), subject.ToText(to)});
-                            return found.size() < limit;
-                        });
-                        return found;
-                    },
-                    options_.patience);
+    return RunUntil(
+        deadline, kTooCostly,
+        [regex = regex_, text, limit](const std::stop_token& stop) {
+            std::vector<TextRange> found;
+            if (limit == 0)
+                return found;
+            EachMatch(*regex, text, 1, true, stop, [&](const Span* spans) {
+                found.push_back({spans[0].from, spans[0].to});
+                return found.size() < limit;
+            });
+            return found;
+        },
+        options_.patience);
 }
 
 std::size_t TextSearch::Count(std::string_view text) const
@@ -420,28 +486,42 @@ std::size_t TextSearch::Count(std::string_view text) const
         return count;
     }
     const Clock::time_point deadline = Clock::now() + options_.timeLimit;
-    return RunUntil(deadline, kTooCostly, [regex = regex_, subject = Subject(text)](const std::stop_token& stop) {
-        std::size_t count = 0;
-        EachMatch(*regex, subject, false, stop, [&](std::size_t, std::size_t) {
-            ++count;
-            return true;
-        });
-        return count;
-    }, options_.patience);
+    return RunUntil(
+        deadline, kTooCostly,
+        [regex = regex_, text](const std::stop_token& stop) {
+            std::size_t count = 0;
+            EachMatch(*regex, text, 1, false, stop, [&](const Span*) {
+                ++count;
+                return true;
+            });
+            return count;
+        },
+        options_.patience);
 }
 
-ReplacedText TextSearch::ReplaceAllPlain(std::string_view text, std::string_view replacement) const
+// Two passes over the text: the first counts the matches and refuses a
+// new text past capacity before any of it is built, the second builds it.
+ReplacedText TextSearch::ReplaceAllPlain(std::string_view text, std::string_view replacement, std::size_t capacity,
+                                         const std::stop_token& stop) const
 {
     const std::size_t n = pattern_.size();
-    std::vector<std::size_t> found;
-    for (std::size_t at = FindPlain(text, 0); at != kNone; at = FindPlain(text, at + n))
-        found.push_back(at);
-
     ReplacedText result;
-    result.count = found.size();
-    result.text.reserve(text.size() - found.size() * n + found.size() * replacement.size());
+    for (std::size_t at = FindPlain(text, 0, stop); at != kNone; at = FindPlain(text, at + n, stop)) {
+        ++result.count;
+        // What is built up to this match already.
+        if (at - (result.count - 1) * n + result.count * replacement.size() > capacity)
+            throw CapacityError();
+    }
+    if (result.count == 0) {
+        result.text.assign(text);
+        return result;
+    }
+    const std::size_t size = text.size() - result.count * n + result.count * replacement.size();
+    if (size > capacity)
+        throw CapacityError();
+    result.text.reserve(size);
     std::size_t copied = 0;
-    for (const std::size_t at : found) {
+    for (std::size_t at = FindPlain(text, 0, stop); at != kNone; at = FindPlain(text, at + n, stop)) {
         result.text.append(text.substr(copied, at - copied)).append(replacement);
         copied = at + n;
     }

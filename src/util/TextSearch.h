@@ -5,9 +5,11 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,6 +42,9 @@ public:
         const std::string_view all = Bytes();
         return from < to && from < all.size() ? all.substr(from, to - from) : std::string_view();
     }
+    // The largest text ReplaceAll takes: a Replace all whose text would be
+    // larger is refused before that text is built.
+    virtual std::size_t Capacity() const { return SIZE_MAX; }
 };
 
 // Input that cannot be searched for or replaced by: an empty or invalid
@@ -65,7 +70,8 @@ public:
 // compiles the expression first (abandoned after 0.1 s). Replace then
 // searches twice, 0.4 s each at most; Replace all searches and builds the new
 // text in 0.6 s at most and leaves the rest of the second to the view that
-// takes that text in (0.2 s for 18 MB).
+// takes that text in (0.2 s for 18 MB). A plain Replace all with a caller's
+// patience runs as long before the patience takes over.
 inline constexpr std::chrono::milliseconds kSearchTimeLimit{400};
 inline constexpr std::chrono::milliseconds kReplaceAllTimeLimit{600};
 
@@ -89,7 +95,8 @@ struct SearchOptions {
     // anything but a line break.
     bool regularExpression = false;
     // For a regular expression: how long each FindNext, FindPrevious or
-    // ReplacementFor, and each ReplaceAll, may take before it is abandoned.
+    // ReplacementFor, and each ReplaceAll, may take before it is abandoned;
+    // with a patience, also how long a plain ReplaceAll runs before it.
     std::chrono::milliseconds timeLimit = kSearchTimeLimit;
     std::chrono::milliseconds replaceAllTimeLimit = kReplaceAllTimeLimit;
     // Who waits on past those limits and past the 0.1 s of compiling (RE2
@@ -127,10 +134,14 @@ class SearchExpression;
 // are RE2's, in its Latin-1 mode, and take time linear in the text; a CR LF
 // is one line break to them, matched by \n ("\r\n" in a pattern means the
 // same), and \w and \W know the Latin-1 letters as Whole word does. RE2
-// compiles them and searches on a copy of the text in a thread of its own;
-// past the time limit the caller gets SearchAbandoned at once, and the
-// thread stops at its next match or, in the middle of one of RE2's scans,
-// runs on to that scan's end in the background, on its own copy.
+// compiles them in a thread of its own and searches the caller's text there,
+// where it lies, copying a window of it at a time (MatchScan in
+// SearchExpression.h). Past the time limit, or stopped by the caller's
+// patience, the search stops at its next window, within 0.1 s, gives its
+// memory back and is gone before the caller gets SearchAbandoned: the text
+// must only stay as it is for as long as the call. At most one search runs,
+// the caller's. (A compile given up runs on to its end, on its own copy of
+// the pattern: RE2 cannot stop it, and it holds at most RE2's 8 MB.)
 //
 // In a replacement for a regular expression, \0 stands for the whole match,
 // \1 to \9 for its groups and \\ for one backslash; every other character,
@@ -161,12 +172,13 @@ public:
                                               std::string_view replacement) const;
     // text with every match replaced, and how many there were. Raises
     // SearchError for a bad replacement or when the pattern matches empty text
-    // anywhere in it.
-    ReplacedText ReplaceAll(std::string_view text, std::string_view replacement) const;
+    // anywhere in it, and CapacityError when the new text would be larger
+    // than capacity: the matches are counted and sized first, and the new
+    // text is built only when it fits.
+    ReplacedText ReplaceAll(std::string_view text, std::string_view replacement, std::size_t capacity = SIZE_MAX) const;
 
     // The matches of text from its start, in order and not overlapping, at
-    // most limit of them; an empty match is passed over. One search, for a
-    // regular expression on one copy of the text.
+    // most limit of them; an empty match is passed over. One search.
     std::vector<TextRange> Matches(std::string_view text, std::size_t limit) const;
     // How many matches ReplaceAll would replace in text. Raises SearchError
     // when the pattern matches empty text anywhere in it.
@@ -175,12 +187,16 @@ public:
     bool IsRegularExpression() const { return options_.regularExpression; }
 
     // Each of these raises SearchAbandoned for a regular expression that runs
-    // past its time limit (ReplaceAll's own, the others timeLimit).
+    // past its time limit (ReplaceAll's own, the others timeLimit), and for a
+    // search the caller's patience stopped.
 
 private:
     bool IsPlainMatchAt(std::string_view text, std::size_t at) const;
     std::size_t FindPlain(std::string_view text, std::size_t from) const;
-    ReplacedText ReplaceAllPlain(std::string_view text, std::string_view replacement) const;
+    std::size_t FindPlain(std::string_view text, std::size_t from, std::size_t to) const;
+    std::size_t FindPlain(std::string_view text, std::size_t from, const std::stop_token& stop) const;
+    ReplacedText ReplaceAllPlain(std::string_view text, std::string_view replacement, std::size_t capacity,
+                                 const std::stop_token& stop) const;
 
     // Bytes that are the same letter in either case hash and compare alike.
     struct FoldedHash {

@@ -54,6 +54,7 @@ public:
         ++allReplaced;
         emit changed();
     }
+    std::size_t Capacity() const override { return capacity; }
     std::pair<std::size_t, std::size_t> ShownRange(int screens) const override
     {
         return shown ? std::pair(shown->first - std::min(shown->first, screens * margin),
@@ -86,6 +87,7 @@ public:
     int selectionReplaced = 0;
     int allReplaced = 0;
     const char* failure = nullptr;
+    std::size_t capacity = SIZE_MAX;
     Qt::CursorShape cursorDuringReplaceAll = Qt::BitmapCursor;
     // What is on screen (the whole text when not set), and how many bytes a
     // screen's worth of margin is.
@@ -238,6 +240,62 @@ TEST_F(FindBarTest, ReplaceAllIsOneChangeAndSaysHowMany)
     bar.ReplaceAll();
     EXPECT_EQ(Message(), "Replaced 1 match");
     EXPECT_EQ(target.allReplaced, 2);
+}
+
+// Ctrl+Alt+Return replaces all from anywhere in the bar, once, and neither
+// finds nor replaces the one match as Return would; with the replace row
+// hidden it does nothing.
+TEST_F(FindBarTest, CtrlAltReturnReplacesAllWhileReplacing)
+{
+    OpenActive(true);
+    FindField()->setText("gunboatx");
+    ReplaceField()->setText("Ship");
+    QTest::keyClick(FindField(), Qt::Key_Return, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(target.text, "Ship_walk_verts[0] = 1;\r\nint Ship_count;\r\nShip\r\n");
+    EXPECT_EQ(target.allReplaced, 1);
+    EXPECT_EQ(target.selectionReplaced, 0);
+    EXPECT_EQ(Message(), "Replaced 3 matches");
+
+    FindField()->setText("Ship");
+    ReplaceField()->setText("Boat");
+    ReplaceField()->setFocus();
+    QTest::keyClick(ReplaceField(), Qt::Key_Return, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(target.allReplaced, 2);
+    EXPECT_EQ(target.selectionReplaced, 0);
+    EXPECT_EQ(target.text, "Boat_walk_verts[0] = 1;\r\nint Boat_count;\r\nBoat\r\n");
+
+    bar.OpenForFind(&target);
+    FindField()->setText("Boat");
+    QTest::keyClick(FindField(), Qt::Key_Return, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(target.allReplaced, 2);
+    EXPECT_TRUE(report.messages.empty());
+}
+
+// A Replace all whose text would not fit the target is refused before that
+// text is built: the target is not asked, and the refusal is reported as the
+// target would report it.
+TEST_F(FindBarTest, ReplaceAllPastTheTargetsCapacityIsRefusedBeforeTheTargetIsAsked)
+{
+    bar.OpenForReplace(&target);
+    ReplaceField()->setText("Frigate_of_the_line");
+    const std::string before = target.text;
+    for (const bool regularExpression : {false, true}) {
+        SCOPED_TRACE(regularExpression);
+        report.messages.clear();
+        Get<QCheckBox>("regularExpressionBox")->setChecked(regularExpression);
+        FindField()->setText("gunboatx");
+        target.capacity = before.size() + 3 * (19 - 8) - 1;
+        bar.ReplaceAll();
+        EXPECT_EQ(report.messages, std::vector<std::string>{"Text exceeds memo capacity"});
+        EXPECT_EQ(target.allReplaced, 0);
+        EXPECT_EQ(target.cursorDuringReplaceAll, Qt::BitmapCursor);
+        EXPECT_EQ(target.text, before);
+    }
+    // Exactly at the capacity it fits.
+    target.capacity = before.size() + 3 * (19 - 8);
+    bar.ReplaceAll();
+    EXPECT_EQ(target.allReplaced, 1);
+    EXPECT_EQ(target.text.size(), target.capacity);
 }
 
 TEST_F(FindBarTest, AFailingTargetGoesToTheErrorReport)

@@ -70,6 +70,45 @@ TEST_F(ScintillaUserEditTest, OnlyTheStartOfAVeryLongLineIsLaidOut)
     EXPECT_EQ(view.Count(), 4);
 }
 
+// The code view colours C while its lines are short. A line past 10,000
+// characters, made by a Replace all or by the user's edits, takes it to the
+// styling above, far ends hidden; a change that leaves no such line colours
+// it again.
+TEST_F(ScintillaUserEditTest, TheCodeViewHidesTheFarEndsOfLongLinesToo)
+{
+    view.Present({.font = QFont("Courier New", 8), .lineNumbers = true, .cCode = true});
+    const std::string code = "int a;\r\nfloat b;\r\n";
+    view.LoadFromBytes(code);
+    QsciScintilla& e = Editor();
+    const auto lexer = [&e] { return e.SendScintilla(QsciScintillaBase::SCI_GETLEXER); };
+    const auto visibleAt = [&e](long position) {
+        e.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
+        const long style = e.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(position));
+        return e.SendScintilla(QsciScintillaBase::SCI_STYLEGETVISIBLE, static_cast<unsigned long>(style)) != 0;
+    };
+    EXPECT_EQ(lexer(), QsciScintillaBase::SCLEX_CPP);
+
+    std::string line;
+    for (int i = 0; i < 2'000; ++i)
+        line += "int a" + std::to_string(i) + "; ";
+    view.ReplaceAll(line + "\r\nint z;\r\n");
+    EXPECT_EQ(lexer(), QsciScintillaBase::SCLEX_CONTAINER);
+    EXPECT_TRUE(visibleAt(9'999));
+    EXPECT_FALSE(visibleAt(10'000));
+    EXPECT_TRUE(visibleAt(static_cast<long>(line.size()) + 2));  // the next line
+    view.Undo();
+    EXPECT_EQ(view.Text(), code);
+    EXPECT_EQ(lexer(), QsciScintillaBase::SCLEX_CPP);
+
+    view.Select(0, 0);
+    view.ReplaceSelection(std::string(10'001, 'x'));
+    EXPECT_EQ(lexer(), QsciScintillaBase::SCLEX_CONTAINER);
+    EXPECT_FALSE(visibleAt(10'000));
+    view.Undo();
+    EXPECT_EQ(lexer(), QsciScintillaBase::SCLEX_CPP);
+    EXPECT_EQ(view.Text(), code);
+}
+
 TEST_F(ScintillaUserEditTest, EachKeystrokeIsOneChange)
 {
     view.Add("start");

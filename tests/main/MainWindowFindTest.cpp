@@ -72,6 +72,34 @@ TEST_F(MainWindowFindTest, MatchesInTheCodeAreMarkedAndCountedWhileTheBarIsOpen)
     EXPECT_TRUE(report->messages.empty());
 }
 
+// F3 past the last match goes round to the first, and the bar says so, also
+// when it was closed; Shift+F3 before the first goes round the other way.
+TEST_F(MainWindowFindTest, GoingRoundAnEndOfTheTextIsSaidInTheBar)
+{
+    StartWithCode();
+    FocusOn(View("codeView"));
+    const Ranges verts = Occurrences(golden, "Gunboatx_walk_verts");
+    ASSERT_GT(verts.size(), 2U);
+    Editor("codeView").Select(verts.back().first, verts.back().second);
+    Press(Qt::CTRL | Qt::Key_F);
+    Press(Qt::Key_Escape);
+    ASSERT_TRUE(Part<QWidget>("findBar")->isHidden());
+
+    Press(Qt::Key_F3);
+    EXPECT_EQ(Editor("codeView").Selection(), verts.front());
+    EXPECT_FALSE(Part<QWidget>("findBar")->isHidden());
+    EXPECT_EQ(Message(), "Continued from the start");
+    Press(Qt::Key_F3);
+    EXPECT_EQ(Editor("codeView").Selection(), verts[1]);
+    EXPECT_EQ(Message(), "");
+
+    Editor("codeView").Select(verts.front().first, verts.front().second);
+    Press(Qt::SHIFT | Qt::Key_F3);
+    EXPECT_EQ(Editor("codeView").Selection(), verts.back());
+    EXPECT_EQ(Message(), "Continued from the end");
+    EXPECT_TRUE(report->messages.empty());
+}
+
 // "Replaced 20 matches" stays while it is true, through a change of focus,
 // and goes with the undo; "Not found" goes with the next keystroke in the
 // view. The count follows the undo once the text has stood a moment.

@@ -67,6 +67,27 @@ TEST(BackgroundTaskTest, DestroyingATaskStopsItsWorkAndWaitsForIt)
     EXPECT_TRUE(ended);
 }
 
+// Stopped, the work is asked to stop and waited for; what it would have
+// given back is dropped.
+TEST(BackgroundTaskTest, StopEndsTheWorkBeforeItReturns)
+{
+    std::atomic<bool> started{false};
+    bool ended = false;
+    BackgroundTask<int> task([&](const std::stop_token& stop) {
+        started = true;
+        while (!stop.stop_requested())
+            std::this_thread::sleep_for(1ms);
+        std::this_thread::sleep_for(20ms);
+        ended = true;
+        return 1;
+    });
+    while (!started)
+        std::this_thread::sleep_for(1ms);
+    task.Stop();
+    EXPECT_TRUE(ended);
+    task.Stop();  // once stopped, nothing more to do
+}
+
 // Left behind, the work is asked to stop and ends on its own, holding what
 // it owns; the caller goes on at once.
 TEST(BackgroundTaskTest, DetachedWorkStopsAtItsNextCheck)

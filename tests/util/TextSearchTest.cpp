@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <iterator>
 #include <optional>
+#include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,6 +24,35 @@ constexpr SearchOptions kWord{.wholeWord = true};
 constexpr SearchOptions kRegex{.regularExpression = true};
 constexpr SearchOptions kRegexCase{.matchCase = true, .regularExpression = true};
 constexpr SearchOptions kRegexWord{.wholeWord = true, .regularExpression = true};
+
+// Eight megabytes of digits in lines of 64: searches that take RE2 seconds.
+std::string EightMegabytesOfDigits()
+{
+    std::string digits;
+    std::uint32_t seed = 1;
+    for (int line = 0; line < 125'000; ++line) {
+        for (int i = 0; i < 64; ++i) {
+            seed = seed * 1'103'515'245 + 12'345;
+            digits += static_cast<char>('0' + (seed >> 16) % 10);
+        }
+        digits += "\r\n";
+    }
+    return digits;
+}
+
+// A caller's patience that waits on to the end, or gives up at once.
+struct Patience : SearchPatience {
+    bool waitToTheEnd = true;
+    mutable int waits = 0;
+    bool WaitOn(const std::function<bool(std::chrono::milliseconds)>& waitFor) const override
+    {
+        ++waits;
+        while (waitToTheEnd)
+            if (waitFor(std::chrono::milliseconds(10)))
+                return true;
+        return false;
+    }
+};
 
 std::string SearchErrorOf(auto&& fn)
 {
@@ -292,15 +326,7 @@ TEST(TextSearchTest, BacktrackingTrapsAreSearchedInLinearTime)
 // the second the window may wait.
 TEST(TextSearchTest, CostlySearchesAreAbandonedAtTheTimeLimit)
 {
-    std::string digits;
-    std::uint32_t seed = 1;
-    for (int line = 0; line < 125'000; ++line) {
-        for (int i = 0; i < 64; ++i) {
-            seed = seed * 1'103'515'245 + 12'345;
-            digits += static_cast<char>('0' + (seed >> 16) % 10);
-        }
-        digits += "\r\n";
-    }
+    const std::string digits = EightMegabytesOfDigits();
     const TextRange end{digits.size(), digits.size()};
 
     struct Case {
@@ -326,18 +352,7 @@ TEST(TextSearchTest, CostlySearchesAreAbandonedAtTheTimeLimit)
     EXPECT_THROW(hurried.FindPrevious(digits, end), SearchAbandoned);
 
     // Past it, a caller's patience may wait on to the answer, or stop.
-    struct Patience : SearchPatience {
-        bool waitToTheEnd = true;
-        mutable int waits = 0;
-        bool WaitOn(const std::function<bool(std::chrono::milliseconds)>& waitFor) const override
-        {
-            ++waits;
-            while (waitToTheEnd)
-                if (waitFor(std::chrono::milliseconds(10)))
-                    return true;
-            return false;
-        }
-    } patience;
+    Patience patience;
     const TextSearch patient("\\d", {.regularExpression = true,
                                       .timeLimit = std::chrono::milliseconds(0),
                                       .replaceAllTimeLimit = std::chrono::milliseconds(0),
@@ -348,6 +363,162 @@ TEST(TextSearchTest, CostlySearchesAreAbandonedAtTheTimeLimit)
     EXPECT_GE(patience.waits, 2);
     patience.waitToTheEnd = false;
     EXPECT_EQ(SearchErrorOf([&] { patient.ReplaceAll(digits, "x"); }), "Search stopped");
+}
+
+// A regular expression's search reads a large text a window at a time (of
+// kilobytes to a megabyte): it finds what one search of the whole text finds
+// wherever the windows cut it, inside a word, a match or a CR LF. Searched
+// for here are expressions that stay within a line; the reference is the
+// text searched in pieces of whole lines, each shorter than the first
+// window (1 KB), so searched at once.
+TEST(TextSearchTest, WindowsOfALargeTextFindWhatOneSearchFinds)
+{
+    std::mt19937 random(7);
+    const std::string letters = "aab xy09_\t";
+    std::string text;
+    while (text.size() < 400'000) {
+        // Mostly short lines, now and then one of hundreds of bytes.
+        const std::size_t length = random() % 8 == 0 ? random() % 900 : random() % 80;
+        for (std::size_t i = 0; i < length; ++i)
+            text += letters[random() % letters.size()];
+        text += "\r\n";
+    }
+    std::vector<std::pair<std::size_t, std::string_view>> pieces;
+    for (std::size_t from = 0; from < text.size();) {
+        std::size_t to = text.find('\n', from) + 1;
+        for (std::size_t next = text.find('\n', to) + 1; next != 0 && next - from < 1'000;
+             next = text.find('\n', to) + 1)
+            to = next;
+        pieces.emplace_back(from, std::string_view(text).substr(from, to - from));
+        from = to;
+    }
+
+    const std::pair<const char*, SearchOptions> expressions[] = {
+        {"\\d+", kRegex},         {"a\\w*b", kRegex},    {"^\\w", kRegex},
+        {"\\w$", kRegex},         {"x[^\\n]*y", kRegex}, {"(?i)A[ B]{0,3}X", kRegexCase},
+        {"\\w+", kRegexWord},     {"ab", kRegexWord},    {"[ \\t]+", kRegex},
+        {"b.{100,200}9", kRegex}, {"(a|b)+?x", kRegex},  {"\\Qa_\\E\\d", kRegex},
+    };
+    for (const auto& [pattern, kind] : expressions) {
+        SCOPED_TRACE(pattern);
+        // Time enough to finish: the searches must end on their own.
+        SearchOptions options = kind;
+        options.timeLimit = options.replaceAllTimeLimit = std::chrono::minutes(1);
+        const TextSearch search(pattern, options);
+        std::vector<TextRange> expected;
+        for (const auto& [from, piece] : pieces)
+            for (const TextRange& match : search.Matches(piece, SIZE_MAX))
+                expected.push_back({from + match.from, from + match.to});
+        ASSERT_GT(expected.size(), 1U);
+        EXPECT_TRUE(search.Matches(text, SIZE_MAX) == expected);
+        EXPECT_EQ(search.Count(text), expected.size());
+        EXPECT_EQ(search.FindPrevious(text, {text.size(), text.size()}), FoundMatch{expected.back()});
+        const std::size_t middle = expected.size() / 2;
+        EXPECT_EQ(search.FindNext(text, expected[middle]), FoundMatch{expected[middle + 1]});
+    }
+
+    // A match longer than a window, and a line break cut by one.
+    std::string longLine = "q\r\nx" + std::string(300'000, 'a') + "y\r\nxy";
+    EXPECT_EQ(TextSearch("x[^\\n]*y", kRegex).Matches(longLine, SIZE_MAX),
+              (std::vector<TextRange>{{3, 300'005}, {300'007, 300'009}}));
+    EXPECT_EQ(TextSearch("a+", kRegex).Matches(longLine, SIZE_MAX), (std::vector<TextRange>{{4, 300'004}}));
+    for (const std::size_t window : {std::size_t{1} << 10, std::size_t{3} << 10, std::size_t{7} << 10}) {
+        SCOPED_TRACE(window);
+        const std::string cut = std::string(window - 2, ' ') + "z\r\nw" + std::string(window, ' ');
+        EXPECT_EQ(TextSearch("z\\nw", kRegex).Matches(cut, SIZE_MAX),
+                  (std::vector<TextRange>{{window - 2, window + 2}}));
+        EXPECT_EQ(TextSearch("z$", kRegex).Matches(cut, SIZE_MAX), (std::vector<TextRange>{{window - 2, window - 1}}));
+        EXPECT_EQ(TextSearch("^w", kRegex).Matches(cut, SIZE_MAX), (std::vector<TextRange>{{window + 1, window + 2}}));
+    }
+}
+
+// Given up, at its time limit or by the caller's patience, a search stops
+// within a window's time and has ended when the caller hears of it: no
+// thread of it runs on, however often the user gives one up.
+TEST(TextSearchTest, AStoppedSearchHasEndedWhenTheCallReturns)
+{
+    const std::filesystem::path tasks = "/proc/self/task";
+    if (!std::filesystem::is_directory(tasks))
+        GTEST_SKIP() << "no list of the process's threads here";
+    const auto threads = [&] {
+        return std::distance(std::filesystem::directory_iterator(tasks), std::filesystem::directory_iterator());
+    };
+    const std::string digits = EightMegabytesOfDigits();
+    Patience givingUp;
+    givingUp.waitToTheEnd = false;
+    constexpr std::chrono::milliseconds limit{50};
+    const SearchOptions hurried{.regularExpression = true, .timeLimit = limit, .replaceAllTimeLimit = limit};
+    SearchOptions stopped = hurried;
+    stopped.patience = &givingUp;
+
+    const auto before = threads();
+    for (int i = 0; i < 5; ++i) {
+        for (const SearchOptions& options : {hurried, stopped}) {
+            // No DFA: RE2 takes seconds over the whole text.
+            const TextSearch search("[0-4][^#]{200}#", options);
+            const auto started = std::chrono::steady_clock::now();
+            EXPECT_THROW(search.FindNext(digits, {}), SearchAbandoned);
+            EXPECT_THROW(search.ReplaceAll(digits, "x"), SearchAbandoned);
+            EXPECT_LT(std::chrono::steady_clock::now() - started, 2 * limit + std::chrono::milliseconds(500));
+        }
+    }
+    EXPECT_EQ(threads(), before);
+    EXPECT_EQ(givingUp.waits, 10);
+}
+
+// Replace all adds up the size of the new text before building it: past the
+// capacity it is refused at once, however large the text would have grown,
+// by a plain pattern or a regular expression alike.
+TEST(TextSearchTest, ReplaceAllRefusesANewTextPastTheCapacityBeforeBuildingIt)
+{
+    struct Case {
+        const char* name;
+        const char* pattern;
+        SearchOptions options;
+        const char* replacement;
+    };
+    const Case cases[] = {
+        {"plain, longer", "position:", kPlain, "at the place:"}, {"plain, shorter", "position:", kCase, "at:"},
+        {"regex", "position:", kRegex, "at the place:"},         {"regex with groups", "(\\d+)", kRegex, "\\1\\1"},
+        {"regex whole word", "\\d", kRegexWord, "digit"},
+    };
+    const std::string text = "{\r\nposition: 1\r\n position: 22\r\nposition:\r\n}";
+    std::string dump;
+    for (int i = 0; i < 100'000; ++i)
+        dump += "  position: 1, 2, 3\r\n";
+    const std::string wide(4'000, 'w');
+    constexpr std::size_t capacity = std::size_t{128} << 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TextSearch search(c.pattern, c.options);
+        const ReplacedText replaced = search.ReplaceAll(text, c.replacement);
+        ASSERT_GT(replaced.count, 0U);
+        EXPECT_EQ(search.ReplaceAll(text, c.replacement, replaced.text.size()).text, replaced.text);
+        EXPECT_THROW(search.ReplaceAll(text, c.replacement, replaced.text.size() - 1), CapacityError);
+
+        // 100,000 matches of 4,000 characters each would be 400 MB.
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_THROW(search.ReplaceAll(dump, wide, capacity), CapacityError);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    }
+}
+
+// A plain Replace all that runs past Replace all's time limit waits on with
+// the caller's patience, as a regular expression's does, or stops.
+TEST(TextSearchTest, APlainReplaceAllPastItsLimitWaitsOnWithThePatience)
+{
+    const std::string digits = EightMegabytesOfDigits();
+    Patience patience;
+    const TextSearch search("7", {.replaceAllTimeLimit = std::chrono::milliseconds(0), .patience = &patience});
+    const ReplacedText replaced = search.ReplaceAll(digits, "seven");
+    EXPECT_EQ(replaced.count, static_cast<std::size_t>(std::ranges::count(digits, '7')));
+    EXPECT_EQ(replaced.text.size(), digits.size() + 4 * replaced.count);
+    EXPECT_EQ(patience.waits, 1);
+    patience.waitToTheEnd = false;
+    EXPECT_EQ(SearchErrorOf([&] { search.ReplaceAll(digits, "seven"); }), "Search stopped");
+    // Without a patience it runs to its end.
+    EXPECT_EQ(TextSearch("7", {.replaceAllTimeLimit = std::chrono::milliseconds(0)}).ReplaceAll(digits, "").count,
+              replaced.count);
 }
 
 }  // namespace
