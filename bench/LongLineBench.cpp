@@ -23,6 +23,7 @@
 #include "app/Commands.h"
 #include "util/Files.h"
 #include "walk/WalkCode.h"
+#include "walk/WalkCodeBuild.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -208,7 +209,7 @@ void MeasureLongCodeLine(const std::string& file)
         vertices.SetCapacity(TextView::kMaxCapacity);
         written.SetCapacity(TextView::kMaxCapacity);
         vertices.LoadFromBytes(lines);
-        WriteWalkCode(vertices, written);
+        written.ReplaceLines(BuildWalkCode(vertices).pieces);
         lines = written.Text();
     }
     lines.resize(std::min<std::size_t>(lines.size(), 100'000'000));

@@ -15,6 +15,7 @@
 #include "util/TextSearch.h"
 #include "util/TextView.h"
 #include "walk/WalkCode.h"
+#include "walk/WalkCodeBuild.h"
 
 #include <chrono>
 #include <cstdio>
@@ -70,7 +71,7 @@ void Stop()
     vertices.SetCapacity(TextView::kMaxCapacity);
     view.SetCapacity(CodeCapacityFor(dump.size()));
     vertices.LoadFromBytes(dump);
-    WriteWalkCode(vertices, view);
+    view.ReplaceLines(BuildWalkCode(vertices).pieces);
     vertices.LoadFromBytes("");
     const std::string code = view.Text();
     std::printf("code: %zu bytes\n", code.size());

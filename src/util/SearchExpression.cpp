@@ -580,7 +580,6 @@ bool MatchScan::Next(std::size_t from, bool anchored, Span* spans, int n)
     std::size_t bytes = windowBytes_;
     for (;;) {
         StopIf(stop_);
-        const auto started = std::chrono::steady_clock::now();
         const bool answers = windowFrom_ != kNone && windowFrom_ <= from && (from < openFrom_ || windowTo_ == size);
         if (reload || !answers)
             Load(from, bytes);
