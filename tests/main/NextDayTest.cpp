@@ -178,5 +178,33 @@ TEST_F(NextDayTest, AfterUndoAndRedoTheStripAndTheCountTellTheTruth)
     EXPECT_TRUE(report->messages.empty());
 }
 
+// An Update that changes no byte still makes the code the vertex view's.
+// Undo back past it, to code typed before it, brings the strip back: that
+// code was made from the vertex view as it was.
+TEST_F(NextDayTest, UndoPastAnUpdateThatChangedNothingBringsTheStripBack)
+{
+    StartWithCode();
+    ScintillaTextView& code = Editor("codeView");
+    FocusOn(View("codeView"));
+    code.Select(code.Length(), code.Length());
+    Type("x");
+    code.Select(0, 0);
+    Type("y");
+    openDialog->answers = {atg};
+    Press(Qt::CTRL | Qt::Key_L);
+    auto* notice = Part<QLabel>("staleCodeNotice");
+    ASSERT_TRUE(notice->isVisible());
+    const QString stale = notice->text();
+    const std::string typed = code.Text();
+    Press(Qt::CTRL | Qt::SHIFT | Qt::Key_G);
+    ASSERT_EQ(code.Text(), typed);
+    EXPECT_FALSE(notice->isVisible());
+    Press(Qt::CTRL | Qt::Key_Z);
+    EXPECT_EQ(code.Text(), golden + "x");
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), stale);
+    EXPECT_TRUE(report->messages.empty());
+}
+
 }  // namespace
 }  // namespace orvinel
