@@ -1,6 +1,7 @@
 #include "RecoveryKeeper.h"
 
 #include "ActivityLog.h"
+#include "Commands.h"
 #include "util/BackgroundTask.h"
 #include "util/Error.h"
 #include "util/Files.h"
@@ -294,11 +295,14 @@ void RestoreUnsavedCode(Workspace& ws, RecoveryKeeper& keeper)
     if (!keeper.Offer())
         return;
     const RecoveryCopy& copy = *keeper.Offer();
+    // What is known of the code before and after, for Undo and Redo to find.
+    RememberCodePlace(ws);
     ws.codeView.ReplaceAll(copy.code);
     // The code comes from the recorded dump, whatever the vertex view holds.
     ws.codeDocument.SetOrigin(
         {copy.record.dumpName.empty() ? "text typed by hand" : ExtractFileName(copy.record.dumpName),
          copy.record.dumpName, std::nullopt, std::nullopt});
+    RememberCodePlace(ws);
     ws.codeDocument.ProposeName(copy.record.proposedName);
     ws.logView.Add(EventLine(ws.timeStamp(), " Restored unsaved code"));
     ws.logView.Add(DetailLine(RecoveredCodeName(copy.record)));
