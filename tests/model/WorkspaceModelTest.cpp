@@ -188,7 +188,8 @@ struct Failure {
 };
 
 // Where two texts part, with the bytes around it, line breaks shown.
-std::string FirstDifference(const std::string& got, const std::string& want)
+std::string FirstDifference(const std::string& got, const std::string& want, const char* gotName = "view",
+                            const char* wantName = "model")
 {
     const auto at = static_cast<std::size_t>(
         std::mismatch(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(std::min(got.size(), want.size())),
@@ -203,7 +204,7 @@ std::string FirstDifference(const std::string& got, const std::string& want)
         return "\"" + out + "\"";
     };
     return "lengths " + std::to_string(got.size()) + " and " + std::to_string(want.size()) + ", first difference at " +
-           std::to_string(at) + ": view " + around(got) + ", model " + around(want);
+           std::to_string(at) + ": " + gotName + " " + around(got) + ", " + wantName + " " + around(want);
 }
 
 // One chain played on a fresh folder, with the model beside it.
@@ -292,7 +293,8 @@ private:
             s.saveDialog.answers = {name};
             const bool saved = RunReported(s.report, [&] { SaveCode(ws); });
             if (saved && test::ReadFile(name) != ws.codeView.Text())
-                saveFailure_ = Failure{0, "saved file", FirstDifference(test::ReadFile(name), ws.codeView.Text())};
+                saveFailure_ = Failure{0, "saved file",
+                                       FirstDifference(test::ReadFile(name), ws.codeView.Text(), "file", "code view")};
             return model_.Save(name);
         }
         case Kind::Type: {
