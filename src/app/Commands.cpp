@@ -141,7 +141,7 @@ void FollowCodeHistory(Workspace& ws)
     // was made from: so it is remembered, for Undo to find again once a
     // later command has told the code otherwise.
     if (!ws.codeDocument.RecallPlace(ws.codeView.HistoryPlace(), ws.findings))
-        RememberCodePlace(ws);
+        ws.codeDocument.RememberPlace(ws.codeView.HistoryPlace(), ws.findings, true);
 }
 
 void GenerateCode(Workspace& ws)
