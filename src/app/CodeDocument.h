@@ -41,25 +41,33 @@ public:
     // found then. Remembered before and after each command that makes the
     // code; found again when Undo or Redo bring the text back there, so that
     // what the window says of the code is true of the code in the view.
-    void RememberPlace(std::uint64_t place, const std::optional<LocatorFindings>& findings)
+    // Places reached by edits are kept apart from the commands' places, so
+    // that a long spell of typing does not crowd those out.
+    void RememberPlace(std::uint64_t place, const std::optional<LocatorFindings>& findings, bool reachedByEdit = false)
     {
-        std::erase_if(places_, [place](const Place& known) { return known.place == place; });
-        places_.push_back({place, origin_, findings});
-        if (places_.size() > kMostPlaces)
-            places_.pop_front();
+        const auto same = [place](const Place& known) { return known.place == place; };
+        std::erase_if(places_, same);
+        std::erase_if(editPlaces_, same);
+        std::deque<Place>& kept = reachedByEdit ? editPlaces_ : places_;
+        kept.push_back({place, origin_, findings});
+        if (kept.size() > kMostPlaces)
+            kept.pop_front();
     }
     // Makes the origin remembered at place the code's again and gives the
     // findings remembered there; false, changing nothing, for a place not
     // remembered.
     bool RecallPlace(std::uint64_t place, std::optional<LocatorFindings>& findings)
     {
-        const auto known =
-            std::find_if(places_.rbegin(), places_.rend(), [place](const Place& p) { return p.place == place; });
-        if (known == places_.rend())
-            return false;
-        origin_ = known->origin;
-        findings = known->findings;
-        return true;
+        for (const std::deque<Place>* kept : {&places_, &editPlaces_}) {
+            const auto known =
+                std::find_if(kept->begin(), kept->end(), [place](const Place& p) { return p.place == place; });
+            if (known != kept->end()) {
+                origin_ = known->origin;
+                findings = known->findings;
+                return true;
+            }
+        }
+        return false;
     }
 
     // The name the save dialog proposes; empty before there is one.
@@ -99,6 +107,7 @@ private:
     const TextView& view_;
     std::optional<Origin> origin_;
     std::deque<Place> places_;
+    std::deque<Place> editPlaces_;  // reached by edits
     std::string proposedName_;
     std::uint64_t savedVersion_;
     std::function<void(const std::string&)> onProposedName_;

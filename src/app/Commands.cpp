@@ -137,7 +137,11 @@ void RememberCodePlace(Workspace& ws)
 
 void FollowCodeHistory(Workspace& ws)
 {
-    ws.codeDocument.RecallPlace(ws.codeView.HistoryPlace(), ws.findings);
+    // A place not known yet was reached by an edit, which keeps what the code
+    // was made from: so it is remembered, for Undo to find again once a
+    // later command has told the code otherwise.
+    if (!ws.codeDocument.RecallPlace(ws.codeView.HistoryPlace(), ws.findings))
+        ws.codeDocument.RememberPlace(ws.codeView.HistoryPlace(), ws.findings, true);
 }
 
 void GenerateCode(Workspace& ws)

@@ -268,5 +268,65 @@ TEST_F(NextDayTest, TheHelpAndTheReadmeTellEveryKeyAndTheSemicolonRecipeRunsOnce
     EXPECT_EQ(search.Count(once.text), 0u);
 }
 
+// An Update that changes no byte still makes the code the vertex view's.
+// Undo back past it, to code typed before it, brings the strip back: that
+// code was made from the vertex view as it was.
+TEST_F(NextDayTest, UndoPastAnUpdateThatChangedNothingBringsTheStripBack)
+{
+    StartWithCode();
+    ScintillaTextView& code = Editor("codeView");
+    FocusOn(View("codeView"));
+    code.Select(code.Length(), code.Length());
+    Type("x");
+    code.Select(0, 0);
+    Type("y");
+    openDialog->answers = {atg};
+    Press(Qt::CTRL | Qt::Key_L);
+    auto* notice = Part<QLabel>("staleCodeNotice");
+    ASSERT_TRUE(notice->isVisible());
+    const QString stale = notice->text();
+    const std::string typed = code.Text();
+    Press(Qt::CTRL | Qt::SHIFT | Qt::Key_G);
+    ASSERT_EQ(code.Text(), typed);
+    EXPECT_FALSE(notice->isVisible());
+    Press(Qt::CTRL | Qt::Key_Z);
+    EXPECT_EQ(code.Text(), golden + "x");
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), stale);
+    EXPECT_TRUE(report->messages.empty());
+}
+
+// Many edits after an Update leave what Undo must find of the code before
+// it: undone back past them and the Update, the strip says so again.
+TEST_F(NextDayTest, ManyEditsAfterAnUpdateKeepTheStripOfTheCodeBeforeIt)
+{
+    StartWithCode();
+    const std::string other = ships.File("ship2.atg");
+    std::string dump = test::ReadFile(atg);
+    dump.replace(dump.find("END OF DUMP"), 0,
+                 "LOCATOR ADDED TO HIERARCHY:\r\n  name: walk_new\r\n  parent: deck\r\n  position:\r\n  1, 2, 3\r\n");
+    test::WriteFile(other, dump);
+    openDialog->answers = {other};
+    Press(Qt::CTRL | Qt::Key_L);
+    auto* notice = Part<QLabel>("staleCodeNotice");
+    const QString stale = notice->text();
+    Press(Qt::CTRL | Qt::SHIFT | Qt::Key_G);
+    ASSERT_FALSE(notice->isVisible());
+    ScintillaTextView& code = Editor("codeView");
+    FocusOn(View("codeView"));
+    constexpr int kEdits = 70;  // each a step of its own
+    for (int n = 0; n < kEdits; ++n) {
+        code.Select(0, 0);
+        Type("a");
+    }
+    for (int n = 0; n < kEdits; ++n)
+        Press(Qt::CTRL | Qt::Key_Z);
+    EXPECT_FALSE(notice->isVisible());
+    Press(Qt::CTRL | Qt::Key_Z);
+    EXPECT_EQ(code.Text(), golden);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), stale);
+}
+
 }  // namespace
 }  // namespace orvinel

@@ -306,6 +306,27 @@ TEST_F(RecoveryTest, ACopyTooLargeForTheCodeViewIsOfferedButNeitherShownNorResto
     EXPECT_EQ(QFileInfo(QString::fromStdString(file)).size(), static_cast<qint64>(size));
 }
 
+// Restored code says it comes from its copy's dump; Undo takes it back to
+// the empty view, of which nothing is said, and Redo says it again.
+TEST_F(RecoveryTest, UndoAndRedoOfRestoreTakeTheStaleCodeStripAlong)
+{
+    LeftCopy(1, "int a;\r\n", "ship", kWritten);
+    Start();
+    form->findChild<QAction*>("restoreCodeAction")->trigger();
+    auto* notice = Part<QLabel>("staleCodeNotice");
+    ASSERT_TRUE(notice->isVisible());
+    const QString restored = notice->text();
+    EXPECT_TRUE(restored.startsWith("Code from ship.atg; the vertex view holds text typed by hand"))
+        << restored.toStdString();
+    Press(Qt::CTRL | Qt::Key_Z);
+    EXPECT_EQ(workspace().codeView.Text(), "");
+    EXPECT_FALSE(notice->isVisible());
+    Press(Qt::CTRL | Qt::Key_Y);
+    EXPECT_EQ(workspace().codeView.Text(), "int a;\r\n");
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), restored);
+}
+
 // Real processes, killed as a crash or a power cut would end them: what
 // they typed survives in the copy written a second after the typing.
 class KilledWindowTest : public RecoveryTest {
