@@ -125,6 +125,10 @@ struct RecoveryKeeper::Restore {
     std::size_t replacedLength = 0;
     std::uint32_t replacedChecksum = 0;
     bool replacedNeededCopy = false;
+    std::size_t restoredLength = 0;
+    std::uint32_t restoredChecksum = 0;
+    // Undone: the kept copies that hold the restored code.
+    std::vector<std::string> restoredFiles;
 };
 
 RecoveryKeeper::RecoveryKeeper(Workspace& ws, std::string stem, Clock clock, RecoveryTiming timing)
@@ -163,7 +167,26 @@ void RecoveryKeeper::CodeChanged()
     if (restore_ && ws_.codeView.Length() == restore_->replacedLength &&
         RecoveryChecksum(ws_.codeView.View()) == restore_->replacedChecksum && !RestoreUndone())
         return;
+    // Redo of it gives the restored code back: its copies are again the
+    // restored code's, which a save makes redundant.
+    if (undone_ && ws_.codeView.Length() == undone_->restoredLength &&
+        RecoveryChecksum(ws_.codeView.View()) == undone_->restoredChecksum)
+        RestoreRedone();
     ChangeWaits();
+}
+
+void RecoveryKeeper::RestoreRedone()
+{
+    std::unique_ptr<Restore> restore = std::move(undone_);
+    const auto restoredFile = [&](const std::unique_ptr<Claimed>& claim) {
+        return std::find(restore->restoredFiles.begin(), restore->restoredFiles.end(), claim->fileName) !=
+               restore->restoredFiles.end();
+    };
+    for (auto& claim : kept_)
+        if (restoredFile(claim))
+            restored_.push_back(std::move(claim));
+    std::erase(kept_, nullptr);
+    restore_ = std::move(restore);
 }
 
 // Each change puts the write off by the quiet time, but never past the
@@ -186,15 +209,19 @@ void RecoveryKeeper::ChangeWaits()
 bool RecoveryKeeper::RestoreUndone()
 {
     FinishWrite();  // a write that runs may have made the restored copy redundant
-    const std::unique_ptr<Restore> restore = std::move(restore_);
+    undone_ = std::move(restore_);
+    undone_->restoredFiles.clear();
     if (!restored_.empty()) {
+        for (const auto& claim : restored_)
+            undone_->restoredFiles.push_back(claim->fileName);
         std::move(restored_.begin(), restored_.end(), std::back_inserter(kept_));
         restored_.clear();
     } else if (ownLock_ && PathExists(own_)) {
+        undone_->restoredFiles.push_back(own_);
         kept_.push_back(std::make_unique<Claimed>(Claimed{own_, std::move(ownLock_), {}}));
         own_.clear();
     }
-    if (restore->replacedNeededCopy)
+    if (undone_->replacedNeededCopy)
         return true;
     quiet_.stop();
     changeWaiting_ = false;
@@ -327,6 +354,12 @@ void RecoveryKeeper::CodeSaved()
     for (const auto& claim : restored_)
         RemoveFile(claim->fileName);
     restored_.clear();
+    // A copy kept when Undo went back past a Restore holds the restored
+    // code; once that code is saved, after Redo, the copy keeps nothing.
+    std::erase_if(kept_, [this](const std::unique_ptr<Claimed>& claim) {
+        const auto copy = ReadRecoveryCopy(claim->fileName, ws_.codeView.Capacity());
+        return copy && copy->code == ws_.codeView.View() && RemoveFile(claim->fileName);
+    });
 }
 
 void RecoveryKeeper::OfferLeftCopies()
@@ -395,6 +428,7 @@ void RecoveryKeeper::KeepReplacedCode()
 {
     // An earlier Restore can no longer be told apart from this one.
     restore_.reset();
+    undone_.reset();
     auto restore = std::make_unique<Restore>();
     const std::string_view code = ws_.codeView.View();
     restore->replacedLength = code.size();
@@ -424,6 +458,14 @@ void RecoveryKeeper::OfferRestored()
         return;
     restored_.push_back(std::move(offeredClaim_));
     restore_ = std::move(replacing_);
+    if (restore_) {
+        restore_->restoredLength = ws_.codeView.Length();
+        restore_->restoredChecksum = RecoveryChecksum(ws_.codeView.View());
+        // Restored code that is the code it replaced: no Undo can be told.
+        if (restore_->restoredLength == restore_->replacedLength &&
+            restore_->restoredChecksum == restore_->replacedChecksum)
+            restore_.reset();
+    }
     // Also when the restored code is the code the view held: the restored
     // copy goes only once the window's copy holds it.
     ChangeWaits();

@@ -135,6 +135,7 @@ private:
     void Warn(const std::string& reason);
     void OfferNext();
     bool RestoreUndone();
+    void RestoreRedone();
     RecoveryRecord CurrentRecord() const;
 
     Workspace& ws_;
@@ -160,6 +161,8 @@ private:
     // The last Restore, while Undo may take it back; and the one under way.
     std::unique_ptr<Restore> restore_;
     std::unique_ptr<Restore> replacing_;
+    // The last Restore after Undo took it back, while Redo may bring it back.
+    std::unique_ptr<Restore> undone_;
     // Copies this window holds for the next start: code a Restore replaced,
     // and restored code that Undo took back.
     Claims kept_;

@@ -315,6 +315,22 @@ TEST_F(RecoveryKeeperTest, RestoreAndUndoPastItDropNoWork)
     }
 }
 
+// Restore, Undo past it, Redo, then Save: the copy kept for the restored
+// code holds what is saved now, and nothing is offered at the next start.
+TEST_F(RecoveryKeeperTest, SavingTheCodeOfACopyKeptPastARestoreRemovesTheCopy)
+{
+    LeftCopy(1, "restored", kNow);
+    auto keeper = Keeper({60s, 60s});
+    keeper->OfferLeftCopies();
+    RestoreUnsavedCode(ws, *keeper);
+    code.ReplaceAll("");  // Undo and Redo, as they change the text
+    code.ReplaceAll("restored");
+    saveDialog.answers = {dir.File("saved.c")};
+    ASSERT_TRUE(RunReported(report, [&] { SaveCode(ws); }));
+    keeper.reset();
+    EXPECT_EQ(OfferedAtNextStart(), Strings{});
+}
+
 TEST_F(RecoveryKeeperTest, RestoreIsRefusedWhenTheCodeItWouldReplaceCannotBeKept)
 {
     LeftCopy(1, "restored", kNow);

@@ -306,8 +306,38 @@ bool WorkspaceModel::Save(const std::string& fileName)
     for (const int restored : restoredCopies)
         copies.erase(restored);
     restoredCopies.clear();
+    if (restore)
+        std::erase_if(restore->kept, [&](int kept) {
+            const bool saved = copies.count(kept) && copies[kept].code == code.Text();
+            if (saved)
+                copies.erase(kept);
+            return saved;
+        });
     changeWaiting = false;
     return true;
+}
+
+void WorkspaceModel::FollowRestore()
+{
+    if (!restore)
+        return;
+    if (!restore->undone && code.Text() == restore->replaced) {
+        restore->undone = true;
+        restore->kept = restoredCopies;
+        if (restoredCopies.empty() && ownCopy) {
+            // The window's copy held the restored code: it is kept as it is.
+            restore->kept.push_back(*ownCopy);
+            ownCopy.reset();
+        }
+        restoredCopies.clear();
+        // Code the Restore replaced without needing a copy needs none now.
+        if (restore->replaced.empty())
+            changeWaiting = false;
+    } else if (restore->undone && code.Text() == restore->restored) {
+        restore->undone = false;
+        restoredCopies.insert(restoredCopies.end(), restore->kept.begin(), restore->kept.end());
+        restore->kept.clear();
+    }
 }
 
 std::size_t WorkspaceModel::Key(bool inCode, std::size_t position, char key)
@@ -398,6 +428,7 @@ void WorkspaceModel::CrashAndRestart()
     proposedName.clear();
     ownCopy.reset();
     restoredCopies.clear();
+    restore.reset();
     changeWaiting = false;
     if (copies.empty())
         return;
@@ -410,6 +441,8 @@ void WorkspaceModel::CrashAndRestart()
     proposedName = copy.proposedName;
     restoredCopies = {newest->first};
     changeWaiting = true;
+    if (!copy.code.empty())
+        restore = Restore{"", copy.code};
 }
 
 std::string WorkspaceModel::VertexViewLabel() const

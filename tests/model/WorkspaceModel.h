@@ -99,6 +99,17 @@ public:
     std::optional<int> ownCopy;
     std::vector<int> restoredCopies;
     bool changeWaiting = false;
+    // The last Restore: the code it replaced and the code it gave. When the
+    // code is back to what it replaced (Undo), the restored copies are kept
+    // for the next start whatever is saved later, unless it is their code;
+    // when it is the restored code again (Redo), they are the restored ones.
+    struct Restore {
+        std::string replaced, restored;
+        bool undone = false;
+        std::vector<int> kept;
+    };
+    std::optional<Restore> restore;
+    void FollowRestore();
 
     // The commands, each as documented. Those that the window refuses with
     // a message return false and change nothing.

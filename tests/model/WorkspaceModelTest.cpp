@@ -226,6 +226,7 @@ public:
             const int session = sessions_;
             const std::size_t messages = session_->report.messages.size();
             const bool refused = !Apply(steps[n]);
+            model_.FollowRestore();
             std::optional<Failure> failure;
             // A restart's window has told nothing before.
             const std::size_t told = session_->report.messages.size() - (session == sessions_ ? messages : 0);
@@ -407,10 +408,12 @@ private:
             return Fail("files", std::to_string(onDisk.size()) + " files in the folder, " +
                                      std::to_string(expected.size()) + " expected");
         std::vector<std::string> copies;
+        std::string names;
         for (const QString& name :
              QDir(QString::fromStdString(program_)).entryList({"orvinel.recovery-*"}, QDir::Files)) {
             if (name.endsWith(".lock"))
                 continue;
+            names += " " + name.toStdString();
             const auto copy = ParseRecoveryCopy(test::ReadFile(program_ + name.toStdString()));
             if (!copy || copy->state != RecoveryCopy::State::Whole)
                 return Fail("copies of unsaved code", name.toStdString() + " is no whole copy");
@@ -424,7 +427,7 @@ private:
         if (copies != expectedCopies)
             return Fail("copies of unsaved code", std::to_string(copies.size()) + " copies on disk, " +
                                                       std::to_string(expectedCopies.size()) +
-                                                      " expected, or not the code expected");
+                                                      " expected, or not the code expected (" + names + " )");
         return std::nullopt;
     }
 
