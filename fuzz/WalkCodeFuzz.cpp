@@ -191,6 +191,21 @@ std::string AssignmentSkeleton(std::string_view line, const WalkCodeLine& read, 
     return "\x01" + Escaped(head) + "\x02" + Escaped(blanks) + "\x02" + Escaped(tail);
 }
 
+// A line kept in a skeleton: an assignment without its value, a declaration
+// without its size, any other line as it stands.
+void AppendSkeletonLine(Skeleton& skeleton, std::string_view text, const WalkCodeLine& read,
+                        const std::vector<Locator>& locators, std::string_view lineBreak)
+{
+    if (read.kind == WalkCodeLine::Kind::Assignment)
+        skeleton.text.append(AssignmentSkeleton(text, read, CoordinateOfSlot(locators, read.assignment.slot)));
+    else if (read.kind == WalkCodeLine::Kind::Declaration)
+        skeleton.text.append(Escaped(text.substr(0, read.declaration.sizeBegin)))
+            .append(Escaped(text.substr(read.declaration.sizeEnd)));
+    else
+        skeleton.text.append(Escaped(text));
+    skeleton.text.append(lineBreak);
+}
+
 // The input's skeleton as the update is to leave it: removed lines gone, or
 // their comment on a line of its own, or their break where dropping the
 // line would join a lone CR and an LF.
@@ -216,18 +231,13 @@ Skeleton InputSkeleton(std::string_view code, const std::vector<Locator>& locato
                     .append(Escaped(text.substr(read.commentBegin)))
                     .append(lineBreak);
             }
-        } else if (read.kind == WalkCodeLine::Kind::Assignment) {
-            ++skeleton.generated;
-            skeleton.standing += read.stands;
-            skeleton.slots.insert(read.assignment.slot);
-            skeleton.text.append(AssignmentSkeleton(text, read, CoordinateOfSlot(locators, read.assignment.slot)))
-                .append(lineBreak);
-        } else if (read.kind == WalkCodeLine::Kind::Declaration) {
-            skeleton.text.append(Escaped(text.substr(0, read.declaration.sizeBegin)))
-                .append(Escaped(text.substr(read.declaration.sizeEnd)))
-                .append(lineBreak);
         } else {
-            skeleton.text.append(Escaped(text)).append(lineBreak);
+            if (read.kind == WalkCodeLine::Kind::Assignment) {
+                ++skeleton.generated;
+                skeleton.standing += read.stands;
+                skeleton.slots.insert(read.assignment.slot);
+            }
+            AppendSkeletonLine(skeleton, text, read, locators, lineBreak);
         }
     });
     return skeleton;
@@ -265,18 +275,10 @@ Skeleton OutputSkeleton(std::string_view code, const std::vector<Locator>& locat
             }
         }
         inBlock = false;
-        if (read.kind == WalkCodeLine::Kind::Assignment) {
-            skeleton.text.append(AssignmentSkeleton(text, read, CoordinateOfSlot(locators, read.assignment.slot)))
-                .append(lineBreak);
-        } else if (read.kind == WalkCodeLine::Kind::Declaration) {
+        if (read.kind == WalkCodeLine::Kind::Declaration)
             Check(read.declaration.size == WalkArraySize(read.declaration.array, locators.size()),
                   "a declaration's size is not the dump's", code);
-            skeleton.text.append(Escaped(text.substr(0, read.declaration.sizeBegin)))
-                .append(Escaped(text.substr(read.declaration.sizeEnd)))
-                .append(lineBreak);
-        } else {
-            skeleton.text.append(Escaped(text)).append(lineBreak);
-        }
+        AppendSkeletonLine(skeleton, text, read, locators, lineBreak);
     });
     return skeleton;
 }

@@ -77,14 +77,19 @@ keys() {
   xdotool key "$@" 2>/dev/null || true
 }
 
-# Clicks into the code view, near the page's right edge, and types lines
-# with Enter between them. (Near the edge: at a window's first show under
-# openbox the two views do not always share the page equally yet.)
-type_code() {
+# Clicks into the code view, near the page's right edge. (Near the edge: at
+# a window's first show under openbox the two views do not always share the
+# page equally yet.)
+click_code() {
   keys ctrl+2
   eval "$(xdotool getwindowgeometry --shell "$window")"
   xdotool mousemove $((X + WIDTH - 40)) $((Y + HEIGHT * 2 / 3)) click 1
   sleep 0.3
+}
+
+# Types lines into the code view with Enter between them.
+type_code() {
+  click_code
   local first=1
   for line in "$@"; do
     [ $first -eq 1 ] || xdotool key Return
@@ -223,10 +228,7 @@ quit
 # 7. Typing on, then SIGTERM.
 rm -f "$dir"/orvinel.recovery-*
 start
-keys ctrl+2
-eval "$(xdotool getwindowgeometry --shell "$window")"
-xdotool mousemove $((X + WIDTH - 40)) $((Y + HEIGHT * 2 / 3)) click 1
-sleep 0.3
+click_code
 long=$(printf 'abcdefghij%.0s' $(seq 7))
 xdotool type --delay 100 "$long"
 kill -TERM "$app"; wait "$app" 2>/dev/null || true
@@ -235,10 +237,7 @@ rm -f "$dir"/orvinel.recovery-*
 
 # 8. Typing on for 13 seconds: a copy within the longest wait.
 start
-keys ctrl+2
-eval "$(xdotool getwindowgeometry --shell "$window")"
-xdotool mousemove $((X + WIDTH - 40)) $((Y + HEIGHT * 2 / 3)) click 1
-sleep 0.3
+click_code
 xdotool type --delay 100 "$(printf 'klmnopqrst%.0s' $(seq 13))" &
 typing=$!
 sleep 10.6

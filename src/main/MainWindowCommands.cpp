@@ -7,7 +7,7 @@
 #include "RecoveryBar.h"
 #include "WindowPlacement.h"
 #include "app/Commands.h"
-#include "app/SuspectLocators.h"
+#include "app/LocatorCheckSteps.h"
 #include "editor/FindBar.h"
 #include "ui/BusyPointer.h"
 #include "util/Files.h"

@@ -14,7 +14,22 @@ namespace {
 
 // The work of another day: saved code opened again, the dump re-exported,
 // the window found the way it was left.
-class NextDayTest : public GoldenCodeTest {};
+class NextDayTest : public GoldenCodeTest {
+protected:
+    // Ctrl+L of the golden dump with one locator more, which the code in the
+    // view was not made from.
+    void LoadDumpWithOneLocatorMore()
+    {
+        const std::string other = ships.File("ship2.atg");
+        std::string dump = test::ReadFile(atg);
+        dump.replace(
+            dump.find("END OF DUMP"), 0,
+            "LOCATOR ADDED TO HIERARCHY:\r\n  name: walk_new\r\n  parent: deck\r\n  position:\r\n  1, 2, 3\r\n");
+        test::WriteFile(other, dump);
+        openDialog->answers = {other};
+        Press(Qt::CTRL | Qt::Key_L);
+    }
+};
 
 // Ctrl+O brings saved code into the code view and shows it; one Ctrl+Z
 // brings back what the view held before, and Save proposes the file opened.
@@ -154,13 +169,7 @@ TEST_F(NextDayTest, ADumpChangedOnDiskIsToldAndReloadedAndUpdatedOnTheUsersWord)
 TEST_F(NextDayTest, AfterUndoAndRedoTheStripAndTheCountTellTheTruth)
 {
     StartWithCode();
-    const std::string other = ships.File("ship2.atg");
-    std::string dump = test::ReadFile(atg);
-    dump.replace(dump.find("END OF DUMP"), 0,
-                 "LOCATOR ADDED TO HIERARCHY:\r\n  name: walk_new\r\n  parent: deck\r\n  position:\r\n  1, 2, 3\r\n");
-    test::WriteFile(other, dump);
-    openDialog->answers = {other};
-    Press(Qt::CTRL | Qt::Key_L);
+    LoadDumpWithOneLocatorMore();
     auto* notice = Part<QLabel>("staleCodeNotice");
     const QString stale = notice->text();
     ASSERT_TRUE(notice->isVisible());
@@ -301,13 +310,7 @@ TEST_F(NextDayTest, UndoPastAnUpdateThatChangedNothingBringsTheStripBack)
 TEST_F(NextDayTest, ManyEditsAfterAnUpdateKeepTheStripOfTheCodeBeforeIt)
 {
     StartWithCode();
-    const std::string other = ships.File("ship2.atg");
-    std::string dump = test::ReadFile(atg);
-    dump.replace(dump.find("END OF DUMP"), 0,
-                 "LOCATOR ADDED TO HIERARCHY:\r\n  name: walk_new\r\n  parent: deck\r\n  position:\r\n  1, 2, 3\r\n");
-    test::WriteFile(other, dump);
-    openDialog->answers = {other};
-    Press(Qt::CTRL | Qt::Key_L);
+    LoadDumpWithOneLocatorMore();
     auto* notice = Part<QLabel>("staleCodeNotice");
     const QString stale = notice->text();
     Press(Qt::CTRL | Qt::SHIFT | Qt::Key_G);

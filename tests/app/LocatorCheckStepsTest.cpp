@@ -1,4 +1,4 @@
-#include "app/SuspectLocators.h"
+#include "app/LocatorCheckSteps.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "SuspectLocators.h"
+#include "LocatorCheckSteps.h"
 
 #include <algorithm>
 #include <iterator>
