@@ -7,6 +7,7 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -107,12 +108,72 @@ public:
     std::vector<std::string> reasons;  // the system's reason for each, or empty
 };
 
+// A view in memory whose changes are steps that Undo and Redo go through,
+// each a whole text, as the code view's changes are: for what follows the
+// code's history without a window.
+class HistoryTextView final : public TextView {
+public:
+    void Undo() { GoTo(at_ > 0 ? at_ - 1 : at_); }
+    void Redo() { GoTo(at_ + 1 < texts_.size() ? at_ + 1 : at_); }
+    std::uint64_t HistoryPlace() const override { return places_[at_]; }
+    HistoryReach ReachOf(std::uint64_t place) const override
+    {
+        const auto at = std::find(places_.begin(), places_.end(), place);
+        if (at == places_.end())
+            return HistoryReach::Unknown;
+        return static_cast<std::size_t>(at - places_.begin()) <= at_ ? HistoryReach::Reached : HistoryReach::Ahead;
+    }
+
+protected:
+    std::string_view StoredText() const override { return text_; }
+    void StoreReplace(std::string_view text) override { text_.assign(text); }
+    void StoreAppend(std::string_view text) override { text_.append(text); }
+    void EndProgramChange() override { Record(); }
+    void StoreEdit(std::string text) override
+    {
+        text_ = std::move(text);
+        Record();
+        TextModified();
+        NotifyChange();
+    }
+
+private:
+    // A change that leaves the text as it was is no step.
+    void Record()
+    {
+        if (text_ == texts_[at_])
+            return;
+        texts_.resize(at_ + 1);
+        places_.resize(at_ + 1);
+        texts_.push_back(text_);
+        places_.push_back(++lastPlace_);
+        ++at_;
+    }
+    void GoTo(std::size_t at)
+    {
+        if (at == at_)
+            return;
+        at_ = at;
+        text_ = texts_[at_];
+        TextModified();
+        NotifyChange();
+    }
+
+    std::string text_;
+    std::vector<std::string> texts_{std::string()};
+    std::vector<std::uint64_t> places_{0};
+    std::size_t at_ = 0;
+    std::uint64_t lastPlace_ = 0;
+};
+
 // The documents and dialogs of one window with a fixed clock; the log view
-// is in memory unless a test needs the editor's.
+// is in memory unless a test needs the editor's, and the code view has a
+// history.
 template <class LogView = MemoryTextView>
 struct BasicWorkspaceFixture {
     LogView log;
-    MemoryTextView vertex, code, help;
+    MemoryTextView vertex, help;
+    HistoryTextView code;
     FakeChooser openDialog, saveDialog, openCodeDialog;
     RecordingReport report;
     Workspace ws{

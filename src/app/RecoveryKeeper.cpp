@@ -118,15 +118,12 @@ struct RecoveryKeeper::Write {
     BackgroundTask<void> task;
 };
 
-// What a Restore replaced: the code's length and checksum, by which Undo's
-// return to it is told, and whether that code needed a copy (none for code
-// saved, opened or empty).
+// A Restore: its place in the code view's history, by which Undo past it
+// and Redo of it are told, and whether the code it replaced needed a copy
+// (none for code saved, opened or empty).
 struct RecoveryKeeper::Restore {
-    std::size_t replacedLength = 0;
-    std::uint32_t replacedChecksum = 0;
+    std::uint64_t place = 0;  // before its change while it is under way
     bool replacedNeededCopy = false;
-    std::size_t restoredLength = 0;
-    std::uint32_t restoredChecksum = 0;
     // Undone: the kept copies that hold the restored code.
     std::vector<std::string> restoredFiles;
 };
@@ -162,15 +159,15 @@ void RecoveryKeeper::Warn(const std::string& reason)
 
 void RecoveryKeeper::CodeChanged()
 {
-    // Undo past the last Restore gives back the code it replaced, byte for
-    // byte; a length that differs tells at once that it did not.
-    if (restore_ && ws_.codeView.Length() == restore_->replacedLength &&
-        RecoveryChecksum(ws_.codeView.View()) == restore_->replacedChecksum && !RestoreUndone())
+    // Undo past the last Restore leaves its place ahead of the code's. The
+    // place, not the code, tells: other commands may bring back the code
+    // the Restore replaced, and Undo may pass through the restored code.
+    if (restore_ && ws_.codeView.ReachOf(restore_->place) == HistoryReach::Ahead && !RestoreUndone())
         return;
     // Redo of it gives the restored code back: its copies are again the
-    // restored code's, which a save makes redundant.
-    if (undone_ && ws_.codeView.Length() == undone_->restoredLength &&
-        RecoveryChecksum(ws_.codeView.View()) == undone_->restoredChecksum)
+    // restored code's, which a save makes redundant. A Restore whose place
+    // the history no longer holds stays as it last was.
+    if (undone_ && ws_.codeView.ReachOf(undone_->place) == HistoryReach::Reached)
         RestoreRedone();
     ChangeWaits();
 }
@@ -431,8 +428,6 @@ void RecoveryKeeper::KeepReplacedCode()
     undone_.reset();
     auto restore = std::make_unique<Restore>();
     const std::string_view code = ws_.codeView.View();
-    restore->replacedLength = code.size();
-    restore->replacedChecksum = RecoveryChecksum(code);
     restore->replacedNeededCopy = ws_.codeDocument.IsModified() && !code.empty();
     if (restore->replacedNeededCopy) {
         // A copy of its own, kept for the next start whatever the view
@@ -449,6 +444,7 @@ void RecoveryKeeper::KeepReplacedCode()
                         reason.empty() ? "no free name for a copy" : reason);
         kept_.push_back(std::move(claim));
     }
+    restore->place = ws_.codeView.HistoryPlace();
     replacing_ = std::move(restore);
 }
 
@@ -459,12 +455,11 @@ void RecoveryKeeper::OfferRestored()
     restored_.push_back(std::move(offeredClaim_));
     restore_ = std::move(replacing_);
     if (restore_) {
-        restore_->restoredLength = ws_.codeView.Length();
-        restore_->restoredChecksum = RecoveryChecksum(ws_.codeView.View());
-        // Restored code that is the code it replaced: no Undo can be told.
-        if (restore_->restoredLength == restore_->replacedLength &&
-            restore_->restoredChecksum == restore_->replacedChecksum)
+        // Restored code that is the code it replaced made no step to undo.
+        if (ws_.codeView.HistoryPlace() == restore_->place)
             restore_.reset();
+        else
+            restore_->place = ws_.codeView.HistoryPlace();
     }
     // Also when the restored code is the code the view held: the restored
     // copy goes only once the window's copy holds it.

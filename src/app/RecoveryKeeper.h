@@ -48,7 +48,7 @@ struct RecoveryTiming {
 // behind.
 //
 // A change costs the typing path only the restart of a timer (and, while a
-// Restore can be undone, a comparison of lengths). When the timer runs out,
+// Restore can be undone, a look-up of its place in the code's history). When the timer runs out,
 // the code's bytes are copied (the one extra copy of the code held while a
 // write runs) and written off the window's thread (a BackgroundTask), all or
 // nothing; the window goes on meanwhile. Save code file removes the copy,
@@ -58,10 +58,11 @@ struct RecoveryTiming {
 // Restore and Undo drop no work. Unsaved code that a Restore replaces is
 // first written to a copy of its own, kept for the next start. The restored
 // copy's file stays until the window's copy holds the restored code (or the
-// code is saved). Undo past the Restore brings back the replaced code byte
-// for byte, which tells the keeper so: the restored code is then kept for
-// the next start as well, in its own file or in the window's copy, which is
-// left as it is and replaced by a new one.
+// code is saved). Undo past the Restore, told by the code view's history
+// (whatever code other commands bring back), brings back the replaced code:
+// the restored code is then kept for the next start as well, in its own file
+// or in the window's copy, which is left as it is and replaced by a new one.
+// Redo of the Restore gives those copies back to the restored code.
 //
 // A copy is read no further than the code view's capacity and a header: a
 // larger one is offered as too large, and is neither shown nor restored.

@@ -109,6 +109,7 @@ public:
     void SetHistoryBudget(std::size_t bytes) { historyBudget_ = bytes; }
     const TextHistory& History() const { return history_; }
     std::uint64_t HistoryPlace() const override { return history_.Place(); }
+    HistoryReach ReachOf(std::uint64_t place) const override { return history_.ReachOf(place); }
 
     // The line the caret stands on.
     int CaretLine() const;

@@ -1,5 +1,7 @@
 #include "TextHistory.h"
 
+#include <algorithm>
+
 namespace orvinel {
 
 std::size_t TextHistory::BytesOf(const Step& step)
@@ -66,6 +68,19 @@ void TextHistory::Trim(std::size_t budget)
             break;
         }
     }
+}
+
+// The places of the steps grow from the first step to the last, so the step
+// of a place is found by halving.
+HistoryReach TextHistory::ReachOf(std::uint64_t place) const
+{
+    if (place == firstPlace_)
+        return HistoryReach::Reached;
+    const auto at = std::lower_bound(steps_.begin(), steps_.end(), place,
+                                     [](const Step& step, std::uint64_t p) { return step.place < p; });
+    if (at == steps_.end() || at->place != place)
+        return HistoryReach::Unknown;
+    return static_cast<std::size_t>(at - steps_.begin()) < done_ ? HistoryReach::Reached : HistoryReach::Ahead;
 }
 
 void TextHistory::Clear()

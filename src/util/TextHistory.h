@@ -8,6 +8,13 @@
 
 namespace orvinel {
 
+// Where a place of a text's history stands from the text's own place.
+enum class HistoryReach {
+    Reached,  // the text's place, or one Undo goes back through
+    Ahead,    // one only Redo reaches
+    Unknown,  // no longer held: dropped by a change made after Undo, by the budget, or never a place
+};
+
 // What Undo and Redo of a view go through: the view's own steps, each the
 // bytes one change took out, kept within a byte budget.
 //
@@ -41,6 +48,7 @@ public:
     // change recorded, so that what is known of a text at a place can be
     // found again after Undo or Redo.
     std::uint64_t Place() const { return done_ > 0 ? steps_[done_ - 1].place : firstPlace_; }
+    HistoryReach ReachOf(std::uint64_t place) const;
 
     bool CanUndo() const { return done_ > 0; }
     bool CanRedo() const { return done_ < steps_.size(); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TextHistory.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -66,6 +68,11 @@ public:
     // after every other change. A view without a history has no place to
     // come back to: its version stands in.
     virtual std::uint64_t HistoryPlace() const { return version_; }
+    // Where a place taken from HistoryPlace stands from the text's place now.
+    virtual HistoryReach ReachOf(std::uint64_t place) const
+    {
+        return place == version_ ? HistoryReach::Reached : HistoryReach::Unknown;
+    }
     // Replaces the whole text by text, its breaks as they are, as one edit:
     // one change, and one step for the user to undo. A text past the
     // capacity raises CapacityError and leaves the view as it was.

@@ -264,8 +264,7 @@ TEST_F(RecoveryKeeperTest, AFailedWriteIsToldAndTriedAgainAtExit)
 
 // Restore replaces the view's code, and Undo takes the Restore back: the
 // code on either side of it is offered at the next start, whenever the
-// window's copy was last written. (Undo is the code given back byte for
-// byte, as the view's undo gives it.)
+// window's copy was last written.
 TEST_F(RecoveryKeeperTest, RestoreAndUndoPastItDropNoWork)
 {
     const struct {
@@ -302,7 +301,8 @@ TEST_F(RecoveryKeeperTest, RestoreAndUndoPastItDropNoWork)
             ASSERT_TRUE(QTest::qWaitFor([&] { return !PathExists(stem + "-1"); }, 5000)) << "kept again";
         }
         if (c.undo) {
-            code.ReplaceAll(before);
+            code.Undo();
+            ASSERT_EQ(code.Text(), before);
             QTest::qWait(100);
         }
         keeper->Flush();
@@ -323,8 +323,31 @@ TEST_F(RecoveryKeeperTest, SavingTheCodeOfACopyKeptPastARestoreRemovesTheCopy)
     auto keeper = Keeper({60s, 60s});
     keeper->OfferLeftCopies();
     RestoreUnsavedCode(ws, *keeper);
-    code.ReplaceAll("");  // Undo and Redo, as they change the text
-    code.ReplaceAll("restored");
+    code.Undo();
+    code.Redo();
+    ASSERT_EQ(code.Text(), "restored");
+    saveDialog.answers = {dir.File("saved.c")};
+    ASSERT_TRUE(RunReported(report, [&] { SaveCode(ws); }));
+    keeper.reset();
+    EXPECT_EQ(OfferedAtNextStart(), Strings{});
+}
+
+// Whether Undo went back past a Restore is told by the code's history, not by
+// its bytes: a file opened over the restored code may hold the very code the
+// Restore replaced, and the code typed after the Restore, given back by
+// Undo, is then still the restored code's, which its save makes redundant.
+TEST_F(RecoveryKeeperTest, CodeThatARestoreReplacedBroughtBackByOpeningAFileDoesNotUndoTheRestore)
+{
+    test::WriteFile(dir.File("work.c"), "");
+    LeftCopy(1, "restored", kNow);
+    auto keeper = Keeper({60s, 60s});
+    keeper->OfferLeftCopies();
+    RestoreUnsavedCode(ws, *keeper);
+    code.ReplaceAll("*restored");
+    ASSERT_TRUE(RunReported(report, [&] { OpenCodeFile(ws, dir.File("work.c")); }));
+    ASSERT_EQ(code.Text(), "");
+    code.Undo();
+    ASSERT_EQ(code.Text(), "*restored");
     saveDialog.answers = {dir.File("saved.c")};
     ASSERT_TRUE(RunReported(report, [&] { SaveCode(ws); }));
     keeper.reset();

@@ -18,6 +18,7 @@ void TextHistoryModel::Change(std::string text)
     TextState next = states_[at_];
     next.text = std::move(text);
     next.into = {};
+    next.change = ++changes_;
     states_.push_back(std::move(next));
     ++at_;
 }
@@ -45,6 +46,7 @@ void TextHistoryModel::Type(std::string text, const Keystroke& keystroke)
     TextState next = states_[at_];
     next.text = std::move(text);
     next.into = keystroke;
+    next.change = ++changes_;
     states_.push_back(std::move(next));
     ++at_;
 }
@@ -67,8 +69,16 @@ bool TextHistoryModel::Redo()
 
 void TextHistoryModel::Reset(std::string text)
 {
-    states_ = {TextState{std::move(text), {}, std::nullopt, std::nullopt}};
+    states_ = {TextState{std::move(text), {}, std::nullopt, std::nullopt, ++changes_}};
     at_ = 0;
+}
+
+HistoryReach TextHistoryModel::ReachOf(std::uint64_t change) const
+{
+    for (std::size_t n = 0; n < states_.size(); ++n)
+        if (states_[n].change == change)
+            return n <= at_ ? HistoryReach::Reached : HistoryReach::Ahead;
+    return HistoryReach::Unknown;
 }
 
 namespace {
@@ -321,7 +331,8 @@ void WorkspaceModel::FollowRestore()
 {
     if (!restore)
         return;
-    if (!restore->undone && code.Text() == restore->replaced) {
+    const HistoryReach reach = code.ReachOf(restore->change);
+    if (!restore->undone && reach == HistoryReach::Ahead) {
         restore->undone = true;
         restore->kept = restoredCopies;
         if (restoredCopies.empty() && ownCopy) {
@@ -329,11 +340,15 @@ void WorkspaceModel::FollowRestore()
             restore->kept.push_back(*ownCopy);
             ownCopy.reset();
         }
-        restoredCopies.clear();
-        // Code the Restore replaced without needing a copy needs none now.
-        if (restore->replaced.empty())
+        // Code the Restore replaced without needing a copy needs none now,
+        // nor has the window's copy anything to keep.
+        if (restore->replaced.empty()) {
             changeWaiting = false;
-    } else if (restore->undone && code.Text() == restore->restored) {
+            if (!restoredCopies.empty() && ownCopy)
+                copies.erase(*ownCopy);
+        }
+        restoredCopies.clear();
+    } else if (restore->undone && reach == HistoryReach::Reached) {
         restore->undone = false;
         restoredCopies.insert(restoredCopies.end(), restore->kept.begin(), restore->kept.end());
         restore->kept.clear();
@@ -442,7 +457,7 @@ void WorkspaceModel::CrashAndRestart()
     restoredCopies = {newest->first};
     changeWaiting = true;
     if (!copy.code.empty())
-        restore = Restore{"", copy.code};
+        restore = Restore{"", code.Current().change};
 }
 
 std::string WorkspaceModel::VertexViewLabel() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/TextHistory.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -38,6 +40,7 @@ struct TextState {
     Keystroke into;
     std::optional<Origin> origin;              // the code view's only
     std::optional<std::size_t> locatorsFound;  // what Generate or Update found; the code view's only
+    std::uint64_t change = 0;                  // a number of its own for each change that made a state
 };
 
 // A view's text and every text Undo and Redo reach from it, in order.
@@ -63,10 +66,14 @@ public:
     bool Redo();
     // A new text with no history (a load into the vertex view, a new view).
     void Reset(std::string text);
+    // Whether the state a change made is the current one or one Undo passes
+    // (Reached), one Redo reaches (Ahead), or gone.
+    HistoryReach ReachOf(std::uint64_t change) const;
 
 private:
     std::vector<TextState> states_;
     std::size_t at_ = 0;
+    std::uint64_t changes_ = 0;
 };
 
 // A copy of unsaved code on disk.
@@ -99,14 +106,15 @@ public:
     std::optional<int> ownCopy;
     std::vector<int> restoredCopies;
     bool changeWaiting = false;
-    // The last Restore: the code it replaced and the code it gave. When the
-    // code is back to what it replaced (Undo), the restored copies are kept
-    // for the next start whatever is saved later, unless it is their code;
-    // when it is the restored code again (Redo), they are the restored ones.
+    // The last Restore: the code it replaced and the change it made. Once
+    // Undo goes back past that change, the restored copies are kept for the
+    // next start whatever is saved later, unless it is their code; when Redo
+    // brings it back, they are the restored ones again.
     struct Restore {
-        std::string replaced, restored;
+        std::string replaced;
+        std::uint64_t change = 0;
         bool undone = false;
-        std::vector<int> kept;
+        std::vector<int> kept = {};
     };
     std::optional<Restore> restore;
     void FollowRestore();

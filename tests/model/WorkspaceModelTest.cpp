@@ -57,7 +57,7 @@ struct Step {
     bool inCode = true;  // Type, ReplaceAll, Undo, Redo: the code view, or the vertex view
     int which = 0;       // a dump (Load, Reexport), a file (OpenCode, Save), a recipe (ReplaceAll)
     unsigned at = 0;     // Type: where the caret goes, modulo the text's length + 1
-    std::string keys;    // Type: characters, '\n' Enter, '\b' Backspace, '\x7f' Delete
+    std::string keys = {};  // Type: characters, '\n' Enter, '\b' Backspace, '\x7f' Delete
     unsigned seed = 0;   // Reexport: the new dump's
 };
 using Steps = std::vector<Step>;
@@ -473,7 +473,11 @@ private:
         if (model_.changeWaiting && s.views.code.CanUndo()) {
             const std::string before = s.views.code.Text();
             s.views.code.Undo();
+            model_.Undo(true);
+            model_.FollowRestore();
             s.views.code.Redo();
+            model_.Redo(true);
+            model_.FollowRestore();
             if (s.views.code.Text() != before)
                 return Fail("undo then redo", FirstDifference(s.views.code.Text(), before));
             if (auto failure = CheckCodeNotes())
@@ -574,6 +578,46 @@ unsigned long Knob(const char* name, unsigned long fallback)
 {
     const char* value = std::getenv(name);
     return value && *value ? std::strtoul(value, nullptr, 10) : fallback;
+}
+
+// Chains that long runs found, shrunk: a Restore that Undo can take back,
+// met by Open code file bringing back the code the Restore replaced, and by
+// Undo and Redo passing through the restored code. Whether the Restore is
+// taken back follows the code's history, not the code.
+TEST(WorkspaceModelTest, ChainsFoundInLongRunsKeepEveryCopy)
+{
+    const Step save{.kind = Kind::Save, .which = 0}, saveWork{.kind = Kind::Save, .which = 2};
+    const Step writeCopy{.kind = Kind::WriteCopy}, crash{.kind = Kind::Crash};
+    const Step undo{.kind = Kind::Undo}, redo{.kind = Kind::Redo};
+    const struct {
+        const char* what;
+        Steps steps;
+    } chains[] = {
+        {"Open code file after Undo past a Restore, then Redo",
+         {save,
+          {.kind = Kind::Generate},
+          writeCopy,
+          crash,
+          undo,
+          {.kind = Kind::OpenCode, .which = 0},
+          writeCopy,
+          redo,
+          {.kind = Kind::Reexport, .which = 0, .seed = 437}}},
+        {"Open code file of the code a Restore replaced, Undo, Save",
+         {saveWork,
+          {.kind = Kind::Type, .at = 0, .keys = "="},
+          writeCopy,
+          crash,
+          {.kind = Kind::Type, .at = 0, .keys = "*"},
+          {.kind = Kind::OpenCode, .which = 2},
+          undo,
+          save}},
+    };
+    for (const auto& chain : chains) {
+        const std::optional<Failure> failure = Replay(chain.steps);
+        EXPECT_FALSE(failure) << chain.what << ": after " << Describe(chain.steps[failure->step]) << " (step "
+                              << failure->step + 1 << "), " << failure->check << ": " << failure->detail;
+    }
 }
 
 TEST(WorkspaceModelTest, NoChainOfCommandsLosesAByte)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,36 @@ TEST(TextHistoryTest, TrimDropsTheOldestStepsFirstAndKeepsTheNeighboursOfThePlac
     history.Clear();
     EXPECT_EQ(history.Bytes(), 0u);
     EXPECT_FALSE(history.CanUndo());
+}
+
+// Each place is told from the text's own: one Undo goes back through, one
+// Redo reaches, or one no longer held once a new step drops the way to it or
+// the budget drops it.
+TEST(TextHistoryTest, APlaceIsReachedAheadOrUnknown)
+{
+    TextHistory history;
+    std::vector<std::uint64_t> places{history.Place()};
+    for (const char* text : {"a", "b", "c", "d"}) {
+        history.Record(WholeText(text));
+        places.push_back(history.Place());
+    }
+    const auto noSwap = [](Step&) {};
+    history.Undo(noSwap);
+    history.Undo(noSwap);
+    const auto reaches = [&] {
+        std::vector<HistoryReach> all;
+        for (const std::uint64_t place : places)
+            all.push_back(history.ReachOf(place));
+        return all;
+    };
+    using enum HistoryReach;
+    EXPECT_EQ(reaches(), (std::vector<HistoryReach>{Reached, Reached, Reached, Ahead, Ahead}));
+    history.Record(WholeText("x"));
+    EXPECT_EQ(reaches(), (std::vector<HistoryReach>{Reached, Reached, Reached, Unknown, Unknown}));
+    EXPECT_EQ(history.ReachOf(history.Place()), Reached);
+    EXPECT_EQ(history.ReachOf(history.Place() + 1), Unknown);
+    history.Trim(0);
+    EXPECT_EQ(reaches(), (std::vector<HistoryReach>{Unknown, Unknown, Reached, Unknown, Unknown}));
 }
 
 TEST(TextHistoryTest, TypingNextToTypingJoinsItsStep)
