@@ -6,11 +6,13 @@
 //   opens at, against the same Generate;
 //   one full offscreen paint of every point at the zoom that fits them all;
 //   a repaint of the open window after the caret marked another vertex;
+//   a step in the open window: a zoom or pan key and its repaint;
 // and the memory the map holds per locator.
 
 #include "BenchDump.h"
 #include "map/LocatorMap.h"
 #include "map/LocatorMapWindow.h"
+#include "map/MapCanvas.h"
 #include "map/MapPainter.h"
 #include "util/Files.h"
 #include "walk/WalkCode.h"
@@ -21,6 +23,7 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QDir>
@@ -150,6 +153,36 @@ void BM_RepaintMarked(benchmark::State& state)
     benchmark::DoNotOptimize(shown);
 }
 
+// What the user waits for at each key in the open map: zoom in and out,
+// pan with the arrows and Home, each step's change and its repaint. The keys
+// go round, so that every kind of step is timed.
+void BM_MapStep(benchmark::State& state)
+{
+    const int locators = static_cast<int>(state.range(0));
+    MemoryTextView vertices;
+    HoldLargeDumps(vertices);
+    vertices.LoadFromFile(dumpFiles.at(locators));
+    bench::NoChooser chooser;
+    bench::NoReport report;
+    LocatorMapWindow window(vertices, chooser, report, nullptr);
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.show();
+    window.Rebuild();
+    QWidget* canvas = window.findChild<MapCanvas*>();
+    QPixmap shown = window.grab();
+    const Qt::Key keys[] = {Qt::Key_Plus,  Qt::Key_Plus, Qt::Key_Left, Qt::Key_Up,  Qt::Key_Minus,
+                            Qt::Key_Right, Qt::Key_Down, Qt::Key_Plus, Qt::Key_Home};
+    std::size_t next = 0;
+    for ([[maybe_unused]] auto _ : state) {
+        QKeyEvent press(QEvent::KeyPress, keys[next], Qt::NoModifier);
+        QApplication::sendEvent(canvas, &press);
+        next = (next + 1) % std::size(keys);
+        shown = window.grab();
+    }
+    if (!canvas || shown.isNull())
+        state.SkipWithError("the map was not shown");
+}
+
 void BM_PaintFitted(benchmark::State& state)
 {
     const int locators = static_cast<int>(state.range(0));
@@ -176,6 +209,7 @@ ORVINEL_BENCHMARK(BM_Generate)->Arg(kLocators)->Arg(kLargeLocators);
 ORVINEL_BENCHMARK(BM_OpenMap)->Arg(kLocators)->Arg(kLargeLocators);
 ORVINEL_BENCHMARK(BM_RepaintMarked)->Arg(kLocators)->Arg(kLargeLocators);
 ORVINEL_BENCHMARK(BM_PaintFitted)->Arg(kLocators)->Arg(kLargeLocators);
+ORVINEL_BENCHMARK(BM_MapStep)->Arg(kLocators)->Arg(kLargeLocators);
 
 // The heap the built map holds, above a loaded vertex view, per locator;
 // what the scan needs only while building is freed by then.
@@ -241,6 +275,7 @@ int main(int argc, char** argv)
                    0);
         PrintFigure(reporter, ("paint of " + size + ", fitted, 800x600").c_str(), run("BM_PaintFitted"),
                     locators == kLocators ? 50 : 0);
+        PrintFigure(reporter, ("map step (a key and its repaint), " + size).c_str(), run("BM_MapStep"), 50);
     }
     PrintMemory();
     return 0;
