@@ -8,8 +8,11 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace orvinel {
 
@@ -21,6 +24,7 @@ constexpr std::string_view kDump = "Dump: ";
 constexpr std::string_view kProposed = "Proposed: ";
 constexpr std::string_view kLength = "Length: ";
 constexpr std::string_view kChecksum = "CRC-32: ";
+constexpr std::string_view kEdit = "Edit: ";
 
 std::string EscapedName(std::string_view name)
 {
@@ -55,7 +59,104 @@ std::optional<Number> ParseNumber(std::string_view text, int base)
     return value;
 }
 
+std::string WrittenText(const QDateTime& written)
+{
+    // The time with its offset from UTC, so that it reads back the same in
+    // any time zone.
+    return written.toOffsetFromUtc(written.offsetFromUtc()).toString(Qt::ISODate).toStdString();
+}
+
+// What an edit's checksum covers: its numbers, then its bytes.
+std::uint32_t EditChecksum(std::string_view numbers, std::string_view inserted)
+{
+    const auto crc = crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(numbers.data()), numbers.size());
+    return static_cast<std::uint32_t>(crc32_z(crc, reinterpret_cast<const Bytef*>(inserted.data()), inserted.size()));
+}
+
+// One edit read: "<written> <position> <removed> <length> <crc>" and its
+// bytes; nothing when it is cut short or fails its checksum.
+struct Edit {
+    QDateTime written;
+    std::size_t position = 0;
+    std::size_t removed = 0;
+    std::string_view inserted;
+};
+std::optional<Edit> ReadEdit(std::string_view line, std::string_view rest)
+{
+    const std::size_t first = line.find(' ');
+    const std::size_t last = line.rfind(' ');
+    if (first == std::string_view::npos || last == first)
+        return std::nullopt;
+    const std::string_view numbers = line.substr(first + 1, last - first - 1);
+    const std::size_t second = numbers.find(' ');
+    const std::size_t third = numbers.rfind(' ');
+    if (second == std::string_view::npos || third == second)
+        return std::nullopt;
+    const auto position = ParseNumber<std::size_t>(numbers.substr(0, second), 10);
+    const auto removed = ParseNumber<std::size_t>(numbers.substr(second + 1, third - second - 1), 10);
+    const auto length = ParseNumber<std::size_t>(numbers.substr(third + 1), 10);
+    const auto checksum = ParseNumber<std::uint32_t>(line.substr(last + 1), 16);
+    const QDateTime written = QDateTime::fromString(QString::fromLatin1(line.data(), first), Qt::ISODate);
+    if (!position || !removed || !length || !checksum || !written.isValid() || *length > rest.size())
+        return std::nullopt;
+    const std::string_view inserted = rest.substr(0, *length);
+    if (EditChecksum(numbers, inserted) != *checksum)
+        return std::nullopt;
+    return Edit{written, *position, *removed, inserted};
+}
+
+// Applies the last whole edit of those that follow a copy's code. Bytes
+// after the code that are no edit make the copy damaged.
+void ApplyEdits(RecoveryCopy& copy, std::string_view edits)
+{
+    std::optional<Edit> last;
+    while (!edits.empty()) {
+        if (!edits.starts_with(kEdit.substr(0, std::min(edits.size(), kEdit.size())))) {
+            copy.state = RecoveryCopy::State::Damaged;
+            return;
+        }
+        const std::size_t brk = edits.find('\n');
+        const std::optional<Edit> edit =
+            brk == std::string_view::npos || brk < kEdit.size()
+                ? std::nullopt
+                : ReadEdit(edits.substr(kEdit.size(), brk - kEdit.size()), edits.substr(brk + 1));
+        if (!edit || edit->position > copy.code.size() || edit->removed > copy.code.size() - edit->position) {
+            copy.state = RecoveryCopy::State::EditCut;
+            break;
+        }
+        last = edit;
+        edits = edits.substr(brk + 1 + edit->inserted.size());
+    }
+    if (!last)
+        return;
+    copy.record.written = last->written;
+    copy.code.replace(last->position, last->removed, last->inserted);
+}
+
 }  // namespace
+
+std::string RecoveryEdit(const QDateTime& written, std::size_t position, std::size_t removed, std::string_view inserted)
+{
+    const std::string numbers =
+        std::to_string(position) + " " + std::to_string(removed) + " " + std::to_string(inserted.size());
+    char checksum[9];
+    std::snprintf(checksum, sizeof checksum, "%08x", static_cast<unsigned>(EditChecksum(numbers, inserted)));
+    std::string edit(kEdit);
+    edit.append(WrittenText(written)).append(" ").append(numbers).append(" ").append(checksum).append("\n");
+    edit.append(inserted);
+    return edit;
+}
+
+bool AppendRecoveryEdit(const std::string& fileName, std::uint64_t fileBytes, std::string_view edit,
+                        std::string* reason)
+{
+    if (RegularFileSize(fileName) != fileBytes) {
+        if (reason)
+            *reason = "the copy changed since it was written";
+        return false;
+    }
+    return AppendFileBytes(fileName, edit, reason);
+}
 
 std::uint32_t RecoveryChecksum(std::string_view bytes)
 {
@@ -65,13 +166,10 @@ std::uint32_t RecoveryChecksum(std::string_view bytes)
 
 std::string RecoveryCopyHeader(const RecoveryRecord& record, std::string_view code)
 {
-    // The time with its offset from UTC, so that it reads back the same in
-    // any time zone.
-    const QDateTime written = record.written.toOffsetFromUtc(record.written.offsetFromUtc());
     char checksum[9];
     std::snprintf(checksum, sizeof checksum, "%08x", static_cast<unsigned>(RecoveryChecksum(code)));
     std::string header(kFirstLine);
-    header.append("\n").append(kWritten).append(written.toString(Qt::ISODate).toStdString());
+    header.append("\n").append(kWritten).append(WrittenText(record.written));
     header.append("\n").append(kDump).append(EscapedName(record.dumpName));
     header.append("\n").append(kProposed).append(EscapedName(record.proposedName));
     header.append("\n").append(kLength).append(std::to_string(code.size()));
@@ -129,16 +227,22 @@ std::optional<RecoveryCopy> ParseRecoveryCopy(std::string bytes)
     copy.recordedLength = header->recordedLength;
     bytes.erase(0, header->codeStart);
     copy.code = std::move(bytes);
-    if (copy.code.size() < copy.recordedLength)
+    if (copy.code.size() < copy.recordedLength) {
         copy.state = RecoveryCopy::State::Cut;
-    else if (copy.code.size() > copy.recordedLength || RecoveryChecksum(copy.code) != header->recordedChecksum)
+        return copy;
+    }
+    const std::string edits = copy.code.substr(copy.recordedLength);
+    copy.code.resize(copy.recordedLength);
+    if (RecoveryChecksum(copy.code) != header->recordedChecksum)
         copy.state = RecoveryCopy::State::Damaged;
+    else
+        ApplyEdits(copy, edits);
     return copy;
 }
 
 std::optional<RecoveryCopy> ReadRecoveryCopy(const std::string& fileName, std::size_t capacity)
 {
-    const std::size_t limit = capacity + kRecoveryHeaderLimit;
+    const std::size_t limit = capacity + kRecoveryHeaderLimit + kRecoveryEditsLimit;
     const auto tooLarge = [&](std::uint64_t fileBytes) -> std::optional<RecoveryCopy> {
         const auto start = ReadFileBytes(fileName, kRecoveryHeaderLimit);
         const auto header = start ? ParseRecoveryHeader(*start) : std::nullopt;
@@ -185,6 +289,8 @@ std::string RecoveryCopyFault(const RecoveryCopy& copy)
                " bytes were kept";
     case RecoveryCopy::State::Damaged:
         return "damaged: its bytes differ from those that were written";
+    case RecoveryCopy::State::EditCut:
+        return "incomplete: its last edit was cut short, so it holds the code as it was one copy earlier";
     case RecoveryCopy::State::TooLarge:
         return "too large: " + std::to_string(copy.fileBytes) + " bytes, more than the code view takes";
     }

@@ -25,6 +25,19 @@ namespace orvinel {
 // The length and checksum tell a copy cut short or changed from a whole one.
 // Names are written with every control byte and '%' as %XX, so that a
 // line break in a name cannot end its line.
+//
+// Edits may follow the code, each appended after a pause in place of a whole
+// new copy of a large code:
+//
+//   Edit: 2026-12-15T16:12:00+01:00 1048576 12 40 89abcdef
+//   <the 40 bytes>
+//
+// An edit puts its bytes in place of the 12 bytes at 1048576 of the code
+// above the edits (not of the code the edits before it made), and gives the
+// time it was written; its CRC-32 covers its numbers and its bytes. The
+// copy's code is that of its last edit. An edit cut short or failing its
+// checksum ends the edits read: the copy is then EditCut, and its code that
+// of the whole edit before.
 
 // What is recorded with the code.
 struct RecoveryRecord {
@@ -39,7 +52,7 @@ std::string RecoveryCopyHeader(const RecoveryRecord& record, std::string_view co
 // A copy as read back. One too large for the code view is known by its
 // header alone: its code is not read.
 struct RecoveryCopy {
-    enum class State { Whole, Cut, Damaged, TooLarge };
+    enum class State { Whole, Cut, Damaged, TooLarge, EditCut };
 
     RecoveryRecord record;
     std::string code;
@@ -58,6 +71,9 @@ struct RecoveryHeader {
 // The bytes that a header may take at most: names of any length the system
 // allows fit.
 inline constexpr std::size_t kRecoveryHeaderLimit = 64 * 1024;
+// The bytes that the edits after a copy's code take at most, all together:
+// past them a whole new copy is written.
+inline constexpr std::size_t kRecoveryEditsLimit = 8 << 20;
 std::optional<RecoveryHeader> ParseRecoveryHeader(std::string_view bytes);
 
 // The copy in the file's bytes; nothing when they do not begin with a
@@ -65,10 +81,22 @@ std::optional<RecoveryHeader> ParseRecoveryHeader(std::string_view bytes);
 // whose code is longer or fails the checksum Damaged.
 std::optional<RecoveryCopy> ParseRecoveryCopy(std::string bytes);
 
-// The copy in the file, read up to what a view of capacity bytes takes and
-// its header: a larger file is TooLarge, its header read and nothing more.
+// The copy in the file, read up to what a view of capacity bytes takes, its
+// header and its edits: a larger file is TooLarge, its header read and
+// nothing more.
 // Nothing when the file cannot be read or holds no readable header.
 std::optional<RecoveryCopy> ReadRecoveryCopy(const std::string& fileName, std::size_t capacity);
+
+// The bytes of an edit that puts inserted in place of removed bytes at
+// position of a copy's code.
+std::string RecoveryEdit(const QDateTime& written, std::size_t position, std::size_t removed,
+                         std::string_view inserted);
+
+// Appends the edit to the copy's file, which must be fileBytes long (else
+// it is no longer the copy the edit was made for); an append that fails part
+// way is cut back. False with the reason on failure.
+bool AppendRecoveryEdit(const std::string& fileName, std::uint64_t fileBytes, std::string_view edit,
+                        std::string* reason);
 
 // The CRC-32 of the bytes, as the header records it.
 std::uint32_t RecoveryChecksum(std::string_view bytes);

@@ -110,7 +110,10 @@ struct RecoveryKeeper::Claimed {
 // One write off the window's thread. The work fills in the result and frees
 // the code; the keeper reads them once the work has ended.
 struct RecoveryKeeper::Write {
-    std::string code;
+    std::string code;             // a whole copy's
+    std::string edit;             // or the edit appended to the copy
+    std::uint64_t fileBytes = 0;  // the copy's size before the edit, then after the write
+    std::size_t codeBytes = 0;    // the whole copy's code
     RecoveryRecord record;
     bool written = false;
     std::string failure;
@@ -217,6 +220,7 @@ bool RecoveryKeeper::RestoreUndone()
         undone_->restoredFiles.push_back(own_);
         kept_.push_back(std::make_unique<Claimed>(Claimed{own_, std::move(ownLock_), {}}));
         own_.clear();
+        ownBase_.reset();
     }
     if (undone_->replacedNeededCopy)
         return true;
@@ -224,6 +228,7 @@ bool RecoveryKeeper::RestoreUndone()
     changeWaiting_ = false;
     if (!own_.empty())
         RemoveFile(own_);
+    ownBase_.reset();
     return false;
 }
 
@@ -273,19 +278,10 @@ void RecoveryKeeper::StartWrite()
     // A folder that refuses the lock is told once; later changes try again.
     if (!ClaimOwnCopy())
         return;
-    auto write = std::make_unique<Write>();
-    write->code.assign(ws_.codeView.View());
-    write->record = CurrentRecord();
+    std::unique_ptr<Write> write = NextWrite();
     Write* const w = write.get();
     write->task = BackgroundTask<void>([this, w, fileName = own_] {
-        try {
-            w->written = WriteRecoveryCopy(fileName, w->record, w->code, &w->failure);
-        } catch (const std::exception& e) {
-            w->failure = e.what();
-        } catch (...) {
-            w->failure = "Unknown error";
-        }
-        std::string().swap(w->code);
+        RunWrite(*w, fileName);
         QMetaObject::invokeMethod(
             &context_,
             [this] {
@@ -304,26 +300,90 @@ void RecoveryKeeper::StartWrite()
     write_ = std::move(write);
 }
 
+// The edits always have room for a few lines.
+constexpr std::size_t kLeastEditsRoom = 4096;
+
+// After a whole copy of a large code, the edit that makes the view's code of
+// it, while the edits stay small and the copy's names hold; else the whole
+// code, and the view marks where the edits that follow start from.
+std::unique_ptr<RecoveryKeeper::Write> RecoveryKeeper::NextWrite()
+{
+    auto write = std::make_unique<Write>();
+    write->record = CurrentRecord();
+    const std::optional<TextView::ChangedPart> part = ws_.codeView.ChangedSinceMark();
+    if (ownBase_ && part && write->record.dumpName == ownBase_->dumpName &&
+        write->record.proposedName == ownBase_->proposedName) {
+        const std::string_view code = ws_.codeView.View();
+        // Untouched since the mark, the part starts at the end.
+        const std::size_t from = std::min(part->from, part->lengthThen);
+        const std::size_t tail = std::min({part->tailKept, part->lengthThen - from, code.size() - from});
+        const std::size_t room =
+            std::min(kRecoveryEditsLimit, std::max(ownBase_->codeBytes / 8, kLeastEditsRoom)) - ownBase_->editBytes;
+        if (code.size() - from - tail < room) {
+            write->edit = RecoveryEdit(write->record.written, from, part->lengthThen - from - tail,
+                                       code.substr(from, code.size() - from - tail));
+            if (write->edit.size() <= room) {
+                write->fileBytes = ownBase_->fileBytes;
+                return write;
+            }
+            write->edit.clear();
+        }
+    }
+    ownBase_.reset();
+    write->code.assign(ws_.codeView.View());
+    write->codeBytes = write->code.size();
+    ws_.codeView.MarkUnchanged();
+    return write;
+}
+
+// Off the window's thread: the copy written or the edit appended. The code
+// is freed as soon as it is written.
+void RecoveryKeeper::RunWrite(Write& w, const std::string& fileName)
+{
+    try {
+        if (!w.edit.empty()) {
+            w.written = AppendRecoveryEdit(fileName, w.fileBytes, w.edit, &w.failure);
+            w.fileBytes += w.edit.size();
+        } else {
+            w.written = WriteRecoveryCopy(fileName, w.record, w.code, &w.failure);
+            w.fileBytes = RegularFileSize(fileName).value_or(0);
+        }
+    } catch (const std::exception& e) {
+        w.failure = e.what();
+    } catch (...) {
+        w.failure = "Unknown error";
+    }
+    std::string().swap(w.code);
+}
+
 void RecoveryKeeper::FinishWrite()
 {
     if (!write_)
         return;
     write_->task.Get();
     const std::unique_ptr<Write> write = std::move(write_);
-    WriteDone(write->written, write->failure, std::move(write->covered));
+    WriteDone(*write);
 }
 
-void RecoveryKeeper::WriteDone(bool written, const std::string& failure, Claims covered)
+void RecoveryKeeper::WriteDone(Write& write)
 {
-    if (written) {
-        for (const auto& claim : covered)
+    if (write.written) {
+        for (const auto& claim : write.covered)
             RemoveFile(claim->fileName);
+        if (!write.edit.empty() && ownBase_) {
+            ownBase_->fileBytes = write.fileBytes;
+            ownBase_->editBytes += write.edit.size();
+        } else if (write.edit.empty() && write.fileBytes > 0 && write.codeBytes >= timing_.editedFrom) {
+            ownBase_ = OwnBase{write.fileBytes, 0, write.codeBytes, write.record.dumpName, write.record.proposedName};
+        }
         return;
     }
-    // The change is not kept: it waits for a later change or the exit.
+    // The change is not kept: it waits for a later change or the exit, and
+    // is then written whole.
+    ownBase_.reset();
     changeWaiting_ = true;
-    std::move(covered.begin(), covered.end(), std::back_inserter(restored_));
-    Warn(failure);
+    std::move(write.covered.begin(), write.covered.end(), std::back_inserter(restored_));
+    Warn(write.failure);
 }
 
 void RecoveryKeeper::Flush()
@@ -333,11 +393,11 @@ void RecoveryKeeper::Flush()
     if (!changeWaiting_ || !ClaimOwnCopy())
         return;
     changeWaiting_ = false;
-    std::string failure;
-    const bool written = WriteRecoveryCopy(own_, CurrentRecord(), ws_.codeView.View(), &failure);
-    Claims covered = std::move(restored_);
+    std::unique_ptr<Write> write = NextWrite();
+    RunWrite(*write, own_);
+    write->covered = std::move(restored_);
     restored_.clear();
-    WriteDone(written, failure, std::move(covered));
+    WriteDone(*write);
 }
 
 void RecoveryKeeper::CodeSaved()
@@ -348,6 +408,7 @@ void RecoveryKeeper::CodeSaved()
     // The saved file holds the code now, restored copies' included.
     if (!own_.empty())
         RemoveFile(own_);
+    ownBase_.reset();
     for (const auto& claim : restored_)
         RemoveFile(claim->fileName);
     restored_.clear();

@@ -41,6 +41,9 @@ inline constexpr std::string_view kDiscardedSuffix = ".discarded";
 struct RecoveryTiming {
     std::chrono::milliseconds quiet{1000};
     std::chrono::milliseconds longest{10000};
+    // A copy of code at least this long is followed by edits, each written
+    // in place of a whole new copy while they stay small.
+    std::size_t editedFrom = std::size_t{1} << 20;
 };
 
 // Keeps a copy of the code view whenever it holds changes that were not
@@ -64,8 +67,15 @@ struct RecoveryTiming {
 // or in the window's copy, which is left as it is and replaced by a new one.
 // Redo of the Restore gives those copies back to the restored code.
 //
-// A copy is read no further than the code view's capacity and a header: a
-// larger one is offered as too large, and is neither shown nor restored.
+// A large code's copy is written whole once; after a later pause, the edit
+// that makes the view's code of that copy's code is appended to it (the part
+// the changes touched since), until the edits pass an eighth of the code (or
+// a few lines) or kRecoveryEditsLimit, or the dump or proposed name changes:
+// then a whole copy again. A pause in typing so costs what was typed, not the code.
+//
+// A copy is read no further than the code view's capacity, a header and its
+// edits: a larger one is offered as too large, and is neither shown nor
+// restored.
 //
 // A folder that takes no file is told once per run, as a warning in the
 // activity log, and the program works on; the copy is tried again at later
@@ -132,7 +142,9 @@ private:
     void FinishWrite();
     bool ClaimOwnCopy();
     std::unique_ptr<Claimed> ClaimFreeCopy(std::string* reason);
-    void WriteDone(bool written, const std::string& failure, Claims covered);
+    std::unique_ptr<Write> NextWrite();
+    static void RunWrite(Write& write, const std::string& fileName);
+    void WriteDone(Write& write);
     void Warn(const std::string& reason);
     void OfferNext();
     bool RestoreUndone();
@@ -153,6 +165,14 @@ private:
     bool warned_ = false;
     std::string own_;
     std::unique_ptr<QLockFile> ownLock_;
+    // The window's copy as last written whole, while edits may follow it.
+    struct OwnBase {
+        std::uint64_t fileBytes = 0;
+        std::size_t editBytes = 0;
+        std::size_t codeBytes = 0;
+        std::string dumpName, proposedName;
+    };
+    std::optional<OwnBase> ownBase_;
     std::deque<std::unique_ptr<Claimed>> queued_;  // newest first
     std::unique_ptr<Claimed> offeredClaim_;
     std::optional<RecoveryCopy> offered_;

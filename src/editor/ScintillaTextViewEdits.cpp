@@ -17,10 +17,11 @@ void ScintillaTextView::OnModified(int position, int modificationType, int lengt
     // The editor makes the change as soon as this returns, and nothing reads
     // the text in between: the text counts as changed from here on.
     TextModified();
-    if (programChangeDepth_ > 0)
-        return;
     const auto at = static_cast<std::size_t>(position);
     const auto bytes = static_cast<std::size_t>(length);
+    NoteEdit(at, modificationType & QsciScintillaBase::SC_MOD_BEFOREDELETE ? bytes : 0, Length());
+    if (programChangeDepth_ > 0)
+        return;
     NoteChanged(at, at + bytes);
     if (modificationType & QsciScintillaBase::SC_MOD_BEFOREDELETE) {
         // The bytes about to go, read while they are still there. Asked for
@@ -153,6 +154,7 @@ void ScintillaTextView::StoreEdit(std::string text)
         step.swaps.push_back({prefix, middle.size(), std::string(old.substr(prefix, old.size() - prefix - suffix))});
         // The whole text goes at once, so the edit is accounted for here
         // rather than through the editor's reports.
+        NoteEdit(prefix, old.size() - prefix - suffix, old.size());
         e.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, kNoModificationEvents);
         e.SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(prefix),
                         Long(old.size() - suffix));

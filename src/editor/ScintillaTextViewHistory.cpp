@@ -74,6 +74,7 @@ void ScintillaTextView::SwapStep(TextHistory::Step& step, bool backwards)
     e.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, kNoModificationEvents);
     const auto swapOne = [this, &e](TextHistory::Swap& swap) {
         std::string out(RangeBytes(e, swap.position, swap.length));
+        NoteEdit(swap.position, swap.length, Length());
         e.SendScintilla(QsciScintillaBase::SCI_SETTARGETRANGE, static_cast<unsigned long>(swap.position),
                         Long(swap.position + swap.length));
         e.SendScintilla(QsciScintillaBase::SCI_REPLACETARGET, Long(swap.text.size()), swap.text.data());

@@ -74,6 +74,7 @@ void TextView::Add(std::string_view s)
     CheckCapacity(text.size() + s.size() + kLineBreak.size());
     {
         const ProgramChange change(*this);
+        NoteEdit(text.size(), 0, text.size());
         StoreAppend(openLine ? kLineBreak : s);
         StoreAppend(openLine ? s : kLineBreak);
         ++version_;
@@ -157,6 +158,7 @@ void TextView::ReplaceAll(std::string text)
 
 void TextView::StoreEdit(std::string text)
 {
+    NoteEdit(0, StoredLength(), StoredLength());
     StoreAdopt(std::move(text));
     TextModified();
     NotifyChange();
@@ -191,6 +193,7 @@ void TextView::LoadFromBytes(std::string bytes)
         cut ? std::optional<std::size_t>(1 + std::count(text.begin(), text.end(), '\n')) : std::nullopt;
     {
         const ProgramChange change(*this);
+        NoteEdit(0, StoredLength(), StoredLength());
         StoreAdopt(std::move(text));
         ++version_;
     }
@@ -220,6 +223,7 @@ void TextView::CheckCapacity(std::size_t size) const
 
 void TextView::Replace(std::string_view text)
 {
+    NoteEdit(0, StoredLength(), StoredLength());
     StoreReplace(text);
     ++version_;
 }

@@ -90,6 +90,18 @@ public:
     // Raises "Cannot create file %s".
     void SaveToFile(const std::string& fileName) const;
 
+    // The part of the text that changes touched since MarkUnchanged: its
+    // first `from` bytes and its last `tailKept` bytes are those the text of
+    // `lengthThen` bytes had then. Nothing when no mark was set; `from` is
+    // SIZE_MAX while nothing changed.
+    struct ChangedPart {
+        std::size_t from = SIZE_MAX;
+        std::size_t tailKept = SIZE_MAX;
+        std::size_t lengthThen = 0;
+    };
+    std::optional<ChangedPart> ChangedSinceMark() const { return changedPart_; }
+    void MarkUnchanged() { changedPart_ = ChangedPart{SIZE_MAX, SIZE_MAX, Length()}; }
+
     // Called once after every Add, every load and every edit by the user.
     void SetOnChange(std::function<void()> handler) { onChange_ = std::move(handler); }
     void SetCapacity(std::size_t bytes) { capacity_ = std::min(bytes, kMaxCapacity); }
@@ -114,6 +126,16 @@ protected:
     // change; by default as a new text.
     virtual void StoreEdit(std::string text);
 
+    // A subclass tells every change of its bytes made behind the rules'
+    // back, before it is made: removed bytes at position of a text of
+    // lengthBefore bytes.
+    void NoteEdit(std::size_t position, std::size_t removed, std::size_t lengthBefore)
+    {
+        if (changedPart_) {
+            changedPart_->from = std::min(changedPart_->from, position);
+            changedPart_->tailKept = std::min(changedPart_->tailKept, lengthBefore - position - removed);
+        }
+    }
     // A subclass calls this whenever its bytes changed behind the rules'
     // back (an edit by the user) ...
     void TextModified() { ++version_; }
@@ -138,6 +160,7 @@ private:
     const std::vector<std::uint32_t>& LineStarts() const;
 
     std::function<void()> onChange_;
+    std::optional<ChangedPart> changedPart_;
     std::size_t capacity_ = kDefaultCapacity;
     std::uint64_t version_ = 0;
     std::optional<std::size_t> cutLine_;

@@ -81,6 +81,62 @@ TEST(RecoveryCopy, CutOrChangedCopiesAreToldApart)
               "incomplete: only 10 of " + std::to_string(code.size()) + " bytes were kept");
 }
 
+// Edits after the code: each puts its bytes in place of a part of the code
+// above them, the last whole one wins, and one cut short or changed leaves
+// the code of the one before.
+TEST(RecoveryCopy, EditsAfterTheCodeGiveTheCodeOfTheLastWholeOne)
+{
+    const std::string code = "int a;\r\nint b;\r\n";
+    const std::string whole = CopyBytes(Record(), code);
+    const QDateTime later = kWritten.addSecs(30);
+    const std::string typed = RecoveryEdit(kWritten.addSecs(10), 8, 0, "int c;\r\n");
+    const std::string retyped = RecoveryEdit(later, 0, 16, "float d;\r\n");
+    std::string changed = whole + typed + retyped;
+    changed[changed.size() - 3] ^= 0x20;
+
+    using State = RecoveryCopy::State;
+    const struct {
+        const char* what;
+        std::string bytes;
+        State state;
+        std::string code;
+        QDateTime written;
+    } cases[] = {
+        {"one edit", whole + typed, State::Whole, "int a;\r\nint c;\r\nint b;\r\n", kWritten.addSecs(10)},
+        {"the last of two, each of the code above", whole + typed + retyped, State::Whole, "float d;\r\n", later},
+        {"an edit of nothing", whole + RecoveryEdit(later, 16, 0, ""), State::Whole, code, later},
+        {"the last cut in its bytes", whole + typed + retyped.substr(0, retyped.size() - 2), State::EditCut,
+         "int a;\r\nint c;\r\nint b;\r\n", kWritten.addSecs(10)},
+        {"the last cut in its line", whole + typed + retyped.substr(0, 12), State::EditCut,
+         "int a;\r\nint c;\r\nint b;\r\n", kWritten.addSecs(10)},
+        {"the only one cut", whole + typed.substr(0, typed.size() - 1), State::EditCut, code, kWritten},
+        {"the last changed", changed, State::EditCut, "int a;\r\nint c;\r\nint b;\r\n", kWritten.addSecs(10)},
+        {"past the code's end", whole + RecoveryEdit(later, 10, 7, "x"), State::EditCut, code, kWritten},
+        {"no edit after the code", whole + "Edid: x\n", State::Damaged, code, kWritten},
+    };
+    for (const auto& c : cases) {
+        const auto copy = ParseRecoveryCopy(c.bytes);
+        ASSERT_TRUE(copy.has_value()) << c.what;
+        EXPECT_EQ(copy->state, c.state) << c.what;
+        if (c.state != State::Damaged) {
+            EXPECT_EQ(copy->code, c.code) << c.what;
+            EXPECT_EQ(copy->record.written, c.written) << c.what;
+        }
+    }
+    EXPECT_EQ(RecoveryCopyFault(*ParseRecoveryCopy(whole + typed.substr(0, 5))),
+              "incomplete: its last edit was cut short, so it holds the code as it was one copy earlier");
+
+    // An edit goes only onto the copy it was made for.
+    test::TempDir dir;
+    const std::string file = dir.File("orvinel.recovery-1");
+    ASSERT_TRUE(WriteRecoveryCopy(file, Record(), code, nullptr));
+    std::string reason;
+    EXPECT_FALSE(AppendRecoveryEdit(file, whole.size() + 1, typed, &reason));
+    EXPECT_EQ(test::ReadFile(file), whole) << reason;
+    ASSERT_TRUE(AppendRecoveryEdit(file, whole.size(), typed, &reason)) << reason;
+    EXPECT_EQ(ReadRecoveryCopy(file, 100)->code, "int a;\r\nint c;\r\nint b;\r\n");
+}
+
 TEST(RecoveryCopy, OfferNamesTheCodeItsDumpAndTime)
 {
     const auto offer = [](const RecoveryRecord& record, std::string code = "x") {
@@ -118,7 +174,7 @@ std::uint64_t PeakMemory()
     return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
 }
 
-TEST(RecoveryCopy, ReadingTakesNoMoreThanTheCapacityAndAHeader)
+TEST(RecoveryCopy, ReadingTakesNoMoreThanTheCapacityAHeaderAndEdits)
 {
     test::TempDir dir;
     const std::string file = dir.File("orvinel.recovery-1");

@@ -110,6 +110,49 @@ TEST_F(RecoveryKeeperTest, TypingWithoutAPauseIsCopiedOnceTheFirstChangeIsOld)
     EXPECT_LT(typing.elapsed(), 1500) << "the copy waited for a pause that never came";
 }
 
+// A large code's copy is written whole once; after each later pause only
+// what changed since is appended, until the edits pass an eighth of the code
+// or the proposed name changes: then a whole copy again. Every state of the
+// file reads back as the code view held it.
+TEST_F(RecoveryKeeperTest, ALargeCodesCopyIsFollowedByItsEditsWhileTheyStaySmall)
+{
+    auto keeper = Keeper({60s, 60s, 1000});
+    const std::string file = stem + "-1";
+    // The copy's file once written now: whole, or with edits after the code.
+    enum Form { Whole, Edited };
+    const auto copyNow = [&] {
+        keeper->WriteNow();
+        keeper->Flush();
+        const auto copy = CopyIn(file);
+        EXPECT_TRUE(copy && copy->state == RecoveryCopy::State::Whole && copy->code == code.Text());
+        return test::ReadFile(file).find("Edit: ") == std::string::npos ? Whole : Edited;
+    };
+    code.Add(std::string(500, 'x'));
+    EXPECT_EQ(copyNow(), Whole);
+    code.Add("int small;");
+    EXPECT_EQ(copyNow(), Whole) << "a code below the size is copied whole";
+    code.Add(std::string(40000, 'y'));
+    EXPECT_EQ(copyNow(), Whole);
+    const std::size_t whole = test::ReadFile(file).size();
+    code.Add("int typed;");
+    EXPECT_EQ(copyNow(), Edited);
+    const std::size_t edited = test::ReadFile(file).size();
+    EXPECT_LT(edited, whole + 100) << "a typed line costs its own bytes";
+    code.Add("int more;");
+    EXPECT_EQ(copyNow(), Edited);
+    EXPECT_LT(test::ReadFile(file).size(), edited + 100);
+    code.Add(std::string(5100, 'z'));
+    EXPECT_EQ(copyNow(), Whole) << "edits past an eighth of the code";
+    code.Add("x");
+    EXPECT_EQ(copyNow(), Edited);
+    ws.codeDocument.ProposeName("other.c");
+    code.Add("x");
+    EXPECT_EQ(copyNow(), Whole) << "a new proposed name";
+    EXPECT_EQ(CopyIn(file)->record.proposedName, "other.c");
+    keeper.reset();
+    EXPECT_EQ(OfferedAtNextStart(), Strings{code.Text()});
+}
+
 TEST_F(RecoveryKeeperTest, SaveRemovesTheCopyAndExitWritesOnlyAChangeStillWaiting)
 {
     auto keeper = Keeper();

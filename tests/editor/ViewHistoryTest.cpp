@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -241,6 +242,65 @@ TEST_F(ViewHistoryTest, AnEditOverASelectionIsOneStep)
     view.Redo();
     view.Redo();
     EXPECT_EQ(view.Text(), "all");
+}
+
+// What the view tells of the part changed since a mark: typing, Backspace,
+// Undo and Redo, a replacement of the whole text that differs in a line, and
+// Generate, each bounded as tightly as the change, the bytes outside the part
+// those of the marked text.
+TEST_F(ViewHistoryTest, ThePartChangedSinceTheMarkIsWhereTheEditsWere)
+{
+    const std::string marked = TextOf(Lines("code", 5));  // lines of 13 bytes with the break
+    const std::size_t at = 13 + 4;                        // in the second line, after "code"
+    const struct {
+        const char* what;
+        std::function<void()> edit;
+        std::size_t from;
+        std::size_t tailKept;
+    } cases[] = {
+        {"nothing", [] {}, SIZE_MAX, SIZE_MAX},
+        {"typed", [&] { QTest::keyClicks(Widget(), "ab"); }, at, marked.size() - at},
+        {"Backspace", [&] { QTest::keyClick(Widget(), Qt::Key_Backspace); }, at - 1, marked.size() - at},
+        {"typed and undone",
+         [&] {
+             QTest::keyClicks(Widget(), "ab");
+             view.Undo();
+         },
+         at, marked.size() - at},
+        {"typed, undone, redone, in two places",
+         [&] {
+             QTest::keyClicks(Widget(), "ab");
+             view.Undo();
+             view.Redo();
+             view.Select(3 * 13, 3 * 13);
+             QTest::keyClicks(Widget(), "c");
+         },
+         at, marked.size() - (3 * 13 - 2)},  // the "c" stands 2 bytes later than in the marked text
+        {"a line replaced in the whole text",
+         [&] {
+             std::string text = marked;
+             text.replace(2 * 13, 4, "walk");
+             view.ReplaceAll(text);
+         },
+         2 * 13, marked.size() - 2 * 13 - 4},
+        {"generated", [&] { view.ReplaceLines(Lines("walk", 5)); }, 0, 0},
+    };
+    for (const auto& c : cases) {
+        view.ReplaceLines(Lines("code", 5));
+        view.Select(at, at);
+        view.MarkUnchanged();
+        c.edit();
+        const auto part = view.ChangedSinceMark();
+        ASSERT_TRUE(part.has_value()) << c.what;
+        EXPECT_EQ(part->lengthThen, marked.size()) << c.what;
+        EXPECT_EQ(part->from, c.from) << c.what;
+        EXPECT_EQ(part->tailKept, c.tailKept) << c.what;
+        const std::string now = view.Text();
+        const std::size_t from = std::min(part->from, marked.size());
+        const std::size_t tail = std::min(part->tailKept, marked.size() - from);
+        EXPECT_EQ(now.substr(0, from), marked.substr(0, from)) << c.what;
+        EXPECT_EQ(now.substr(now.size() - tail), marked.substr(marked.size() - tail)) << c.what;
+    }
 }
 
 }  // namespace

@@ -156,13 +156,14 @@ Steps RandomChain(unsigned seed, std::size_t length)
 
 // The workspace of one window as the window wires it: its views, dialogs
 // that answer as told, the find bar, and the copies of unsaved code (written
-// only when told, never by the timer).
+// only when told, never by the timer; a code of more than a few lines gets
+// edits after its whole copy, as a large one does in the window).
 struct Session {
     Session(const std::string& programDir, RecoveryKeeper::Clock clock) : views(&CodeCapacityFor)
     {
         ws.configPath = programDir + "orvinel.ini";
         keeper = std::make_unique<RecoveryKeeper>(ws, programDir + "orvinel.recovery", std::move(clock),
-                                                  RecoveryTiming{std::chrono::hours(1), std::chrono::hours(1)});
+                                                  RecoveryTiming{std::chrono::hours(1), std::chrono::hours(1), 64});
         QObject::connect(&views.code, &ScintillaTextView::changed, &context, [this] {
             keeper->CodeChanged();
             FollowCodeHistory(ws);
