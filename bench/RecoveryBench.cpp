@@ -5,6 +5,9 @@
 //   copy, whole:          the same until the copy is on disk (checksum, header,
 //                         write, sync), the writing thread's time included
 //   Save code file:       SaveCode of the same text
+//   copy after a typed line: a line typed in the middle of the code of
+//                         100,000 and a million locators after the last copy,
+//                         then the copy, against a whole copy of that code
 // then a key typed into the shown code view with and without a copy waiting
 // (the long-line bench's method: one key and one paint, in turns), and the
 // memory a running write holds beyond the views. Files go to a temporary
@@ -30,6 +33,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,13 +70,71 @@ bench::WindowViews& Views()
     return *views;
 }
 
-// A keeper over the views that writes only when told to.
+// A keeper over the views that writes only when told to, always whole.
 RecoveryKeeper& Keeper()
 {
     static RecoveryKeeper* keeper = [] {
-        return new RecoveryKeeper(Views().ws, folder + "orvinel.recovery", &QDateTime::currentDateTime, {1h, 1h});
+        return new RecoveryKeeper(Views().ws, folder + "orvinel.recovery", &QDateTime::currentDateTime,
+                                  {1h, 1h, SIZE_MAX});
     }();
     return *keeper;
+}
+
+// The code of 100,000 or a million locators in views of their own, and two
+// keepers over them that write only when told to: one writes whole copies,
+// the other edits after a whole copy, as the window's keeper does.
+struct CopyCase {
+    std::unique_ptr<bench::WindowViews> views;
+    std::unique_ptr<RecoveryKeeper> whole, edited;
+};
+CopyCase& CaseOf(int locators)
+{
+    static std::map<int, CopyCase> cases;
+    CopyCase& c = cases[locators];
+    if (!c.views) {
+        c.views = std::make_unique<bench::WindowViews>();
+        c.views->vertex.SetCapacity(TextView::kMaxCapacity);
+        c.views->vertex.LoadFromBytes(bench::MakeDumpOf(locators));
+        GenerateCode(c.views->ws);
+        c.views->vertex.Clear();
+        const std::string stem = folder + std::to_string(locators);
+        c.whole = std::make_unique<RecoveryKeeper>(c.views->ws, stem + "-whole", &QDateTime::currentDateTime,
+                                                   RecoveryTiming{1h, 1h, SIZE_MAX});
+        c.edited = std::make_unique<RecoveryKeeper>(c.views->ws, stem + "-edited", &QDateTime::currentDateTime,
+                                                    RecoveryTiming{1h, 1h});
+    }
+    return c;
+}
+
+// A copy written whole, until it is on disk.
+void BM_CopyWholeOf(benchmark::State& state)
+{
+    RecoveryKeeper& keeper = *CaseOf(static_cast<int>(state.range(0))).whole;
+    for ([[maybe_unused]] auto _ : state) {
+        keeper.CodeChanged();
+        keeper.WriteNow();
+        keeper.Flush();
+    }
+}
+
+// A line typed in the middle of the code after the last copy, then the copy
+// after the pause, until it is on disk: the edit since the whole copy,
+// folded into a new whole copy now and then as the lines add up.
+void BM_CopyAfterTypedLine(benchmark::State& state)
+{
+    CopyCase& c = CaseOf(static_cast<int>(state.range(0)));
+    ScintillaTextView& code = c.views->code;
+    c.edited->CodeChanged();
+    c.edited->Flush();
+    for ([[maybe_unused]] auto _ : state) {
+        state.PauseTiming();
+        code.Select(code.Length() / 2, code.Length() / 2);
+        code.ReplaceSelection("\tGunboatx_walk_verts[12] = 1.000000;\r\n");
+        state.ResumeTiming();
+        c.edited->CodeChanged();
+        c.edited->WriteNow();
+        c.edited->Flush();
+    }
 }
 
 void BM_SaveCodeFile(benchmark::State& state)
@@ -124,6 +186,22 @@ void BM_CopyWhole(benchmark::State& state)
 ORVINEL_BENCHMARK(BM_SaveCodeFile);
 ORVINEL_BENCHMARK(BM_CopyWindowPart);
 ORVINEL_BENCHMARK(BM_CopyWhole);
+BENCHMARK(BM_CopyWholeOf)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->ArgName("locators")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(5)
+    ->DisplayAggregatesOnly();
+BENCHMARK(BM_CopyAfterTypedLine)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->ArgName("locators")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(40)
+    ->Repetitions(5)
+    ->DisplayAggregatesOnly();
 
 using bench::Milliseconds;
 using bench::Median;
@@ -217,6 +295,9 @@ int main(int argc, char** argv)
 
     bench::PrintRatio(reporter, "copy-window-part/save-code-file", "BM_CopyWindowPart", "BM_SaveCodeFile", 0.3);
     bench::PrintRatio(reporter, "copy-whole/save-code-file", "BM_CopyWhole", "BM_SaveCodeFile", 0);
+    for (const std::string locators : {"100000", "1000000"})
+        bench::PrintRatio(reporter, ("copy-after-a-typed-line/copy-whole at " + locators + " locators").c_str(),
+                          "BM_CopyAfterTypedLine/locators:" + locators, "BM_CopyWholeOf/locators:" + locators, 0.05);
     MeasureTyping();
     return 0;
 }

@@ -311,8 +311,9 @@ std::unique_ptr<RecoveryKeeper::Write> RecoveryKeeper::NextWrite()
     auto write = std::make_unique<Write>();
     write->record = CurrentRecord();
     const std::optional<TextView::ChangedPart> part = ws_.codeView.ChangedSinceMark();
+    // A copy changed or gone meanwhile is written whole again.
     if (ownBase_ && part && write->record.dumpName == ownBase_->dumpName &&
-        write->record.proposedName == ownBase_->proposedName) {
+        write->record.proposedName == ownBase_->proposedName && RegularFileSize(own_) == ownBase_->fileBytes) {
         const std::string_view code = ws_.codeView.View();
         // Untouched since the mark, the part starts at the end.
         const std::size_t from = std::min(part->from, part->lengthThen);

@@ -149,6 +149,10 @@ TEST_F(RecoveryKeeperTest, ALargeCodesCopyIsFollowedByItsEditsWhileTheyStaySmall
     code.Add("x");
     EXPECT_EQ(copyNow(), Whole) << "a new proposed name";
     EXPECT_EQ(CopyIn(file)->record.proposedName, "other.c");
+    RemoveFile(file);
+    code.Add("x");
+    EXPECT_EQ(copyNow(), Whole) << "a copy gone meanwhile";
+    EXPECT_EQ(LogLines(), Strings{});
     keeper.reset();
     EXPECT_EQ(OfferedAtNextStart(), Strings{code.Text()});
 }
