@@ -98,7 +98,7 @@ void BM_MillionLoadGenerate(benchmark::State& state)
         views->vertex.LoadFromFile(Million().file);
         GenerateCode(views->ws);
         state.PauseTiming();
-        complete = complete && views->code.Count() == 7 + 3 * kMillion + 1;
+        complete = complete && views->code.Line(3) == "float Gunboatx_walk_verts[" + std::to_string(3 * kMillion) + "]";
         views.reset();
         state.ResumeTiming();
     }
