@@ -66,6 +66,23 @@ inline std::string MakeDumpOf(int locators, double shift = 0)
     }
     return dump;
 }
+// A dump as compact as exports come: a header naming the locator, three
+// empty lines and the coordinates, about 88 bytes a locator. A million of
+// them fit the vertex view's and orvinel-walk's 128 MiB as they are.
+inline std::string MakeCompactDumpOf(int locators, double shift = 0)
+{
+    std::string dump;
+    dump.reserve(static_cast<std::size_t>(locators) * 96);
+    char coordinates[96];
+    for (int i = 0; i < locators; ++i) {
+        dump.append(kLocatorHeader).append(" walk_locator_").append(std::to_string(i)).append("\r\n\r\n\r\n\r\n");
+        std::snprintf(coordinates, sizeof coordinates, "%.6f, %.6f, %.6f\r\n", (i % 2000) * 0.0125 - 12.5 + shift,
+                      (i % 37) * -0.25 + shift, (i % 911) * 0.125 + shift);
+        dump.append(coordinates);
+    }
+    return dump;
+}
+
 // Of kLocators locators. (The count has a name of its own: MakeDump(1.5)
 // must not quietly become a dump of one locator.)
 inline std::string MakeDump(double shift = 0)

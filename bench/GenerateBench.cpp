@@ -10,6 +10,7 @@
 // loaded dump and its generated code take there, undo history included.
 
 #include "BenchDump.h"
+#include "MillionBench.h"
 #include "WindowViews.h"
 #include "ui/PlainAccessibleEditors.h"
 #include "app/Commands.h"
@@ -645,10 +646,12 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("code: %zu bytes, %zu occurrences of %s\n", Code().size(), CodeModelNames(), kModel.data());
-    const std::string memory = MeasureMemory() + "\n" + MeasureUpdateMemory() + "\n" + MeasureHistoryMemory();
+    const std::string memory = MeasureMemory() + "\n" + MeasureUpdateMemory() + "\n" + MeasureHistoryMemory() + "\n" +
+                               bench::MeasureMillionMemory();
 
     benchmark::Initialize(&argc, argv);
     RegisterScaledBenchmarks();
+    bench::RegisterMillionBenchmarks();
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
@@ -662,5 +665,6 @@ int main(int argc, char** argv)
     PrintRatio(reporter, "editor-update-moved/generate", "BM_EditorUpdate/moved:1", "BM_EditorGenerate", 1.5);
     PrintRatio(reporter, "editor-update-unchanged/generate", "BM_EditorUpdate/moved:0", "BM_EditorGenerate", 1);
     PrintScaledRatios(reporter);
+    bench::PrintMillionRatios(reporter);
     return 0;
 }

@@ -166,6 +166,27 @@ TYPED_TEST_P(TextViewTest, LoadTurnsEveryBreakIntoCrLfAndStopsAtNul)
     }
 }
 
+// A file is read a mebibyte at a time: a CR LF, a lone CR or a NUL where
+// two pieces meet gives the text the same bytes loaded at once do.
+TYPED_TEST_P(TextViewTest, BreaksWherePiecesOfTheFileMeetFollowTheSameRules)
+{
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    const std::string tails[] = {
+        "\r\nb",    "\r\rb", "\rb",  "\r", "\n\nb", std::string("\r\0b", 3), std::string("a\0\r\n", 4),
+        "\r\n\r\n", "a\nb",  "\r\n",
+    };
+    for (const std::string& tail : tails) {
+        for (const std::size_t before : {std::size_t{1}, std::size_t{2}}) {
+            const std::string bytes = std::string(kPiece - before, 'x') + tail;
+            MemoryTextView atOnce;
+            atOnce.LoadFromBytes(bytes);
+            this->Load(bytes);
+            EXPECT_TRUE(this->view.View() == atOnce.View()) << "tail of " << tail.size() << " bytes, " << before;
+            EXPECT_EQ(this->view.LineCutAtNul(), atOnce.LineCutAtNul());
+        }
+    }
+}
+
 TYPED_TEST_P(TextViewTest, SaveWritesTheTextByteForByte)
 {
     std::string bytes;  // every byte but NUL, CR and LF, then lone-LF lines
@@ -271,17 +292,12 @@ TYPED_TEST_P(TextViewTest, FailedSaveKeepsTheOldFileWhole)
     }
 }
 
-REGISTER_TYPED_TEST_SUITE_P(TextViewTest,
-                            AddAppendsLinesByTheBreakRules,
-                            CountAndLineFollowTheText,
-                            LinesAreFoundWhereverTheBreaksFall,
-                            LineIsCutAfter4096Characters,
-                            LoadTurnsEveryBreakIntoCrLfAndStopsAtNul,
-                            SaveWritesTheTextByteForByte,
-                            OnChangeFiresOncePerAddAndLoadOnly,
-                            FailuresRaiseTheirMessageAndKeepTheText,
-                            TextBeyondCapacityIsRefused,
-                            ReplacingTheWholeTextKeepsTheCapacity,
+REGISTER_TYPED_TEST_SUITE_P(TextViewTest, BreaksWherePiecesOfTheFileMeetFollowTheSameRules,
+                            AddAppendsLinesByTheBreakRules, CountAndLineFollowTheText,
+                            LinesAreFoundWhereverTheBreaksFall, LineIsCutAfter4096Characters,
+                            LoadTurnsEveryBreakIntoCrLfAndStopsAtNul, SaveWritesTheTextByteForByte,
+                            OnChangeFiresOncePerAddAndLoadOnly, FailuresRaiseTheirMessageAndKeepTheText,
+                            TextBeyondCapacityIsRefused, ReplacingTheWholeTextKeepsTheCapacity,
                             FailedSaveKeepsTheOldFileWhole);
 
 }  // namespace orvinel::test

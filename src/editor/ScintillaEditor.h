@@ -70,6 +70,29 @@ inline constexpr std::size_t kTypedBytes = 2;
 inline constexpr std::size_t kLaidOutLineLength = 10'000;
 inline constexpr int kFarEndStyle = 1;
 
+// Whether a line of a text read in pieces is longer than the editor lays
+// out: a run of kLaidOutLineLength bytes or more without an LF.
+class LongLineWatch {
+public:
+    bool Take(std::string_view piece)
+    {
+        for (std::size_t at = 0; at < piece.size() && !seen_;) {
+            const std::size_t brk = std::min(piece.find('\n', at), piece.size());
+            run_ += brk - at;
+            seen_ = run_ >= kLaidOutLineLength;
+            if (brk < piece.size())
+                run_ = 0;
+            at = brk + 1;
+        }
+        return seen_;
+    }
+    bool Seen() const { return seen_; }
+
+private:
+    std::size_t run_ = 0;
+    bool seen_ = false;
+};
+
 // The editor's bytes from position on, without a copy; valid until the text
 // next changes. The editor's gap moves only when it lies within them.
 inline std::string_view RangeBytes(QsciScintillaBase& e, std::size_t position, std::size_t length)

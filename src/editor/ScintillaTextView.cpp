@@ -8,6 +8,8 @@
 #include <QEvent>
 
 #include <algorithm>
+#include <cstddef>
+#include <utility>
 
 namespace orvinel {
 
@@ -48,17 +50,30 @@ ScintillaTextView::ScintillaTextView(UndoPolicy undo)
 // with CR LF breaks; the line rules see every insert and delete.
 void ScintillaTextView::UseNewDocument(int options)
 {
-    ScintillaEditor& e = *editor_;
     void* document = reinterpret_cast<void*>(
-        e.SendScintilla(QsciScintillaBase::SCI_CREATEDOCUMENT, 0UL, static_cast<long>(options)));
+        editor_->SendScintilla(QsciScintillaBase::SCI_CREATEDOCUMENT, 0UL, static_cast<long>(options)));
+    AttachDocument(document, !(options & QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE));
+}
+
+// Shows the document in the editor, which takes over the reference to it,
+// with what the view keeps of every document.
+void ScintillaTextView::AttachDocument(void* document, bool styleBytes)
+{
+    ScintillaEditor& e = *editor_;
     e.SendScintilla(QsciScintillaBase::SCI_SETDOCPOINTER, 0UL, document);
     e.SendScintilla(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0UL, document);
     e.SendScintilla(QsciScintillaBase::SCI_SETCODEPAGE, 0L);
     e.setEolMode(QsciScintilla::EolWindows);
-    e.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, kModificationEvents);
+    e.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK,
+                    programChangeDepth_ > 0 ? kNoModificationEvents : kModificationEvents);
     // The view keeps the history itself (see TextHistory): the editor's own
     // could only be emptied as a whole, never of its oldest steps.
     e.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0L);
+    // The far ends are styled by the view, in every document.
+    if (farEndsHidden_)
+        e.SendScintilla(QsciScintillaBase::SCI_SETLEXER,
+                        static_cast<unsigned long>(QsciScintillaBase::SCLEX_CONTAINER));
+    styleBytes_ = styleBytes;
     TextModified();
 }
 
@@ -246,6 +261,87 @@ void ScintillaTextView::StoreAppend(std::string_view text)
 {
     ScintillaEditor& e = *editor_;
     e.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, Long(text.size()), text.data());
+}
+
+std::unique_ptr<TextView::TextLoad> ScintillaTextView::StoreLoad(std::size_t bytes)
+{
+    // The C lexer belongs to the document it colours: a coloured view keeps
+    // its document and takes the text as any other.
+    if (cLexer_ || !editor_)
+        return TextView::StoreLoad(bytes);
+    // The document is filled by an editor of its own that is never shown,
+    // with no undo collection and no reports, and handed over once full.
+    class DocumentLoad final : public TextLoad {
+    public:
+        DocumentLoad(ScintillaTextView& view, std::size_t bytes) : view_(view)
+        {
+            QsciScintillaBase& e = filler_;
+            document_ = reinterpret_cast<void*>(
+                e.SendScintilla(QsciScintillaBase::SCI_CREATEDOCUMENT, 0UL,
+                                static_cast<long>(QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE)));
+            e.SendScintilla(QsciScintillaBase::SCI_SETDOCPOINTER, 0UL, document_);
+            e.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0L);
+            e.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, kNoModificationEvents);
+            // The editor grows its room, copying the whole text, when an
+            // insert would fill it exactly, and when its whole text is asked
+            // for with no byte to spare: two bytes more.
+            e.SendScintilla(QsciScintillaBase::SCI_ALLOCATE, static_cast<unsigned long>(bytes + 2));
+        }
+        ~DocumentLoad() override
+        {
+            if (document_)
+                filler_.SendScintilla(QsciScintillaBase::SCI_RELEASEDOCUMENT, 0UL, document_);
+        }
+        DocumentLoad(const DocumentLoad&) = delete;
+        DocumentLoad& operator=(const DocumentLoad&) = delete;
+
+        void Append(std::string_view piece) override
+        {
+            filler_.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, Long(piece.size()), piece.data());
+            longLines_.Take(piece);
+        }
+        void Adopt() override { view_.AdoptLoadedDocument(std::exchange(document_, nullptr), longLines_.Seen()); }
+
+    private:
+        ScintillaTextView& view_;
+        QsciScintillaBase filler_;
+        void* document_ = nullptr;  // with the reference made for it
+        LongLineWatch longLines_;
+    };
+    return std::make_unique<DocumentLoad>(*this, bytes);
+}
+
+// A loaded document in place of the one shown, in a program change.
+void ScintillaTextView::AdoptLoadedDocument(void* document, bool longLines)
+{
+    // The text a program change first replaces is what its step brings back.
+    if (undo_ == UndoPolicy::ProgramChangesUndoable && !replacedInChange_ && programChangeDepth_ > 0)
+        textBeforeChange_.assign(StoredText());
+    AttachDocument(document, false);
+    if (longLines)
+        UseStyleBytes();
+    replacedInChange_ = true;
+    documentAdopted_ = true;
+}
+
+// The text moves to a document with style bytes, the caret, the selection
+// and the view where they were: a line too long to lay out came into a view
+// that had none.
+void ScintillaTextView::UseStyleBytes()
+{
+    ScintillaEditor& e = *editor_;
+    const long anchor = e.SendScintilla(QsciScintillaBase::SCI_GETANCHOR);
+    const long caret = e.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    const long firstLine = e.SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE);
+    const std::string text(StoredText());
+    UseNewDocument(QsciScintillaBase::SC_DOCUMENTOPTION_DEFAULT);
+    const long mask = e.SendScintilla(QsciScintillaBase::SCI_GETMODEVENTMASK);
+    e.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, kNoModificationEvents);
+    if (!text.empty())
+        e.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, Long(text.size()), text.data());
+    e.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, mask);
+    e.SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(anchor), caret);
+    e.SendScintilla(QsciScintillaBase::SCI_SETFIRSTVISIBLELINE, static_cast<unsigned long>(firstLine));
 }
 
 void ScintillaTextView::StoreReserve(std::size_t bytes)

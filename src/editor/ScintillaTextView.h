@@ -154,6 +154,9 @@ protected:
     void StoreReplace(std::string_view text) override;
     void StoreAppend(std::string_view text) override;
     void StoreReserve(std::size_t bytes) override;
+    // A view not coloured as C loads into a document of its own, swapped in
+    // whole: the text goes into the editor once, straight from the file.
+    std::unique_ptr<TextLoad> StoreLoad(std::size_t bytes) override;
     // Only the part between the unchanged start and end is replaced, as one
     // edit by the user; the view stays where it is.
     void StoreEdit(std::string text) override;
@@ -185,6 +188,10 @@ private:
     void UpdateCaretBlink();
 
     void UseNewDocument(int options);
+    void AttachDocument(void* document, bool styleBytes);
+    void AdoptLoadedDocument(void* document, bool longLines);
+    void UseStyleBytes();
+    bool ChangeMadeLongLine(long firstLine, long lastLine, bool wide);
     void OnEditorDestroyed();
     bool eventFilter(QObject* watched, QEvent* event) override;
     void PlaceAwayFromEdges(long line);
@@ -207,6 +214,11 @@ private:
     // as C, in the code view while it has a line past kLaidOutLineLength.
     bool farEndsHidden_ = false;
     bool styleNeededConnected_ = false;
+    // The document keeps a style byte per byte of text. A view not coloured
+    // as C needs them only to hide far ends: it goes without them, half the
+    // memory of a large dump, for as long as no line is long.
+    bool styleBytes_ = false;
+    bool documentAdopted_ = false;  // in the program change under way
     Presentation presentation_;
     QsciLexer* cLexer_ = nullptr;  // the editor's child; none for other views
     // The part of the text changed since the long lines were last looked

@@ -98,6 +98,7 @@ void ScintillaTextView::BeginProgramChange()
         return;
     CommitUserStep();
     replacedInChange_ = false;
+    documentAdopted_ = false;
     lengthBeforeChange_ = Length();
     // The text view counts its own changes and reports them itself.
     editor_->SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, kNoModificationEvents);
@@ -109,11 +110,14 @@ void ScintillaTextView::EndProgramChange()
 {
     if (--programChangeDepth_ > 0)
         return;
-    NoteChanged(0, SIZE_MAX);
+    // A loaded document was looked at for long lines as it was read; lines
+    // added to a text are all that changed.
+    if (!documentAdopted_)
+        NoteChanged(replacedInChange_ ? 0 : lengthBeforeChange_, SIZE_MAX);
     FollowLongLines(false);
     // Styled before the caret is placed: placing it lays out its line, and a
     // line not yet styled would be laid out whole.
-    if (farEndsHidden_)
+    if (farEndsHidden_ && styleBytes_)
         editor_->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
     // A new text is read from its start; lines added to a text follow on at
     // its end, as in a log, and come into view there.

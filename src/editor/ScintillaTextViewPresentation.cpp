@@ -21,7 +21,9 @@ void ScintillaTextView::Present(const Presentation& presentation)
     // byte per text byte; the text moves over.
     {
         const std::string text(StoredText());
-        UseNewDocument(QsciScintillaBase::SC_DOCUMENTOPTION_DEFAULT);
+        LongLineWatch longLines;
+        UseNewDocument(presentation.cCode || longLines.Take(text) ? QsciScintillaBase::SC_DOCUMENTOPTION_DEFAULT
+                                                                  : QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE);
         e.SendScintilla(QsciScintillaBase::SCI_SETMODEVENTMASK, kNoModificationEvents);
         if (!text.empty())
             e.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, Long(text.size()), text.data());
@@ -95,7 +97,9 @@ void ScintillaTextView::NoteChanged(std::size_t from, std::size_t to)
 void ScintillaTextView::FollowLongLines(bool styleNow)
 {
     const auto [from, to] = std::exchange(changed_, {SIZE_MAX, 0});
-    if (!cLexer_ || from > to)
+    // A view not coloured as C hides far ends for good once it has style
+    // bytes; without them, it looks for the long lines a change may make.
+    if (from > to || (!cLexer_ && styleBytes_))
         return;
     ScintillaEditor& e = *editor_;
     const auto length = static_cast<std::size_t>(e.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
@@ -107,6 +111,11 @@ void ScintillaTextView::FollowLongLines(bool styleNow)
     const long last = lineOf(to);
     constexpr long kLinesLookedAt = 1000;
     const bool wide = to - from > kLaidOutLineLength || last - first > kLinesLookedAt;
+    if (!cLexer_) {
+        if (ChangeMadeLongLine(first, last, wide))
+            UseStyleBytes();
+        return;
+    }
     if (farEndsHidden_ && !wide)
         return;
     bool longLines = false;
@@ -118,9 +127,7 @@ void ScintillaTextView::FollowLongLines(bool styleNow)
             at = end;
         }
     } else {
-        for (long line = first; line <= last && !longLines; ++line)
-            longLines = static_cast<std::size_t>(e.SendScintilla(
-                            QsciScintillaBase::SCI_LINELENGTH, static_cast<unsigned long>(line))) > kLaidOutLineLength;
+        longLines = ChangeMadeLongLine(first, last, false);
     }
     if (longLines != farEndsHidden_)
         ShowLongLines(longLines);
@@ -129,6 +136,27 @@ void ScintillaTextView::FollowLongLines(bool styleNow)
     // styles its text itself.)
     if (farEndsHidden_ && styleNow)
         e.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
+}
+
+// Whether a line from firstLine to lastLine is longer than the editor lays
+// out: line by line, or for a wide change, by the bytes of those lines.
+bool ScintillaTextView::ChangeMadeLongLine(long firstLine, long lastLine, bool wide)
+{
+    ScintillaEditor& e = *editor_;
+    if (wide) {
+        const auto start = static_cast<std::size_t>(
+            e.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(firstLine)));
+        const long end =
+            e.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(lastLine + 1));
+        const std::string_view text = StoredText();
+        LongLineWatch longLines;
+        return longLines.Take(text.substr(start, end < 0 ? text.npos : static_cast<std::size_t>(end) - start));
+    }
+    for (long line = firstLine; line <= lastLine; ++line)
+        if (static_cast<std::size_t>(e.SendScintilla(QsciScintillaBase::SCI_LINELENGTH,
+                                                     static_cast<unsigned long>(line))) > kLaidOutLineLength)
+            return true;
+    return false;
 }
 
 void ScintillaTextView::ShowLongLines(bool longLines)
@@ -190,6 +218,15 @@ void ScintillaTextView::StyleFarEnds(int position)
         }
         runStyle = style;
     };
+    // Without style bytes there is no long line: the lines are only marked
+    // as styled.
+    if (!styleBytes_) {
+        const long end =
+            e.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, static_cast<unsigned long>(lastLine + 1));
+        e.SendScintilla(QsciScintillaBase::SCI_SETSTYLING, static_cast<unsigned long>((end < 0 ? length : end) - start),
+                        0L);
+        return;
+    }
     long at = start;
     for (long line = firstLine; line <= lastLine && at < length; ++line) {
         const long lineEnd = at + e.SendScintilla(QsciScintillaBase::SCI_LINELENGTH, static_cast<unsigned long>(line));

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <memory>
 #include <cstdio>
 #include <system_error>
 
@@ -263,6 +264,29 @@ std::optional<std::string> ReadFileBytes(const std::string& fileName, std::size_
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return fail(file.errorString().toStdString());
     return ReadAll(file, maxBytes, static_cast<std::size_t>(info.size()), reason);
+}
+
+bool ReadFilePieces(const std::string& fileName, std::size_t maxBytes,
+                    const std::function<void(std::string_view)>& take, std::string* reason)
+{
+    if (std::string why = WhyNotARegularFile(fileName, false); !why.empty())
+        return Fail(reason, std::move(why));
+    QFile file(ToQtFileName(fileName));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return Fail(reason, file);
+    // One buffer, small enough to stay in the caches, used again for each piece.
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    const auto buffer = std::make_unique_for_overwrite<char[]>(kPiece);
+    for (std::size_t filled = 0; filled < maxBytes;) {
+        const qint64 n = file.read(buffer.get(), static_cast<qint64>(std::min(kPiece, maxBytes - filled)));
+        if (n < 0)
+            return Fail(reason, file);
+        if (n == 0)
+            break;
+        take(std::string_view(buffer.get(), static_cast<std::size_t>(n)));
+        filled += static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 std::optional<std::string> ReadStandardInput(std::size_t maxBytes, std::string* reason)

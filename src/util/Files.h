@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -69,6 +70,13 @@ std::string WhyNotARegularFile(const std::string& fileName, bool mayBeMissing);
 std::optional<std::string> ReadFileBytes(const std::string& fileName,
                                          std::size_t maxBytes = std::numeric_limits<std::size_t>::max(),
                                          std::string* reason = nullptr);
+
+// The same, handed to take a piece at a time, in order, with no copy of the
+// whole: what a large file costs is then the one place its bytes go to.
+// take's view is valid only during the call. False when the file cannot be
+// opened or read.
+bool ReadFilePieces(const std::string& fileName, std::size_t maxBytes,
+                    const std::function<void(std::string_view)>& take, std::string* reason = nullptr);
 
 // Standard input read to its end or to its first NUL byte (which ends any
 // text, and ends the bytes read), the first maxBytes of it at most; and bytes written whole to

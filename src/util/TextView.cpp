@@ -5,6 +5,7 @@
 #include "LineIndex.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace orvinel {
 
@@ -25,6 +26,51 @@ bool HasOnlyCrLfBreaks(std::string_view text)
         wrong |= static_cast<unsigned char>((bytes[i] == '\n') != (bytes[i - 1] == '\r')) | (bytes[i] == '\0');
     return !wrong;
 }
+
+// NormalizeLineBreaks for a text that comes in pieces, handed on piece by
+// piece: a CR at the end of a piece waits for the first byte of the next.
+class PieceNormalizer {
+public:
+    explicit PieceNormalizer(const std::function<void(std::string_view)>& out) : out_(out) {}
+
+    void Take(std::string_view piece)
+    {
+        if (cut_)
+            return;
+        if (const std::size_t nul = piece.find('\0'); nul != std::string_view::npos) {
+            piece = piece.substr(0, nul);
+            cut_ = true;
+        }
+        if (piece.empty())
+            return;
+        if (std::exchange(crWaits_, false)) {
+            out_(kLineBreak);
+            if (piece.front() == '\n')
+                piece.remove_prefix(1);
+        }
+        // Before a NUL, a CR is followed by nothing: it is a break of its own.
+        if (!cut_ && piece.ends_with('\r')) {
+            crWaits_ = true;
+            piece.remove_suffix(1);
+        }
+        if (HasOnlyCrLfBreaks(piece))
+            out_(piece);
+        else
+            out_(NormalizeLineBreaks(std::string(piece)));
+    }
+    void Finish()
+    {
+        if (std::exchange(crWaits_, false))
+            out_(kLineBreak);
+    }
+    // Whether a NUL byte ended the text.
+    bool Cut() const { return cut_; }
+
+private:
+    const std::function<void(std::string_view)>& out_;
+    bool crWaits_ = false;
+    bool cut_ = false;
+};
 }  // namespace
 
 std::string NormalizeLineBreaks(std::string bytes)
@@ -169,13 +215,61 @@ void TextView::LoadFromFile(const std::string& fileName)
     // A file larger than the view takes is refused by its size, unread. One
     // byte past the capacity is enough to know a file that grew meanwhile
     // (or reports no size) is too large.
-    if (const auto size = RegularFileSize(fileName); size && *size > capacity_)
+    const auto size = RegularFileSize(fileName);
+    if (size && *size > capacity_)
         throw CapacityError();
+    // The pieces go to the store as they are read and made CR LF: no copy of
+    // the whole file is made on the way, and the view keeps its text until
+    // the whole of the new one is there.
+    const std::unique_ptr<TextLoad> load = StoreLoad(size ? static_cast<std::size_t>(*size) : 0);
+    std::size_t kept = 0;
+    const std::function<void(std::string_view)> keep = [&](std::string_view text) {
+        kept += text.size();
+        if (kept > capacity_)
+            throw CapacityError();
+        load->Append(text);
+    };
+    PieceNormalizer breaks(keep);
+    std::size_t read = 0;
     std::string reason;
-    std::optional<std::string> bytes = ReadFileBytes(fileName, capacity_ + 1, &reason);
-    if (!bytes)
+    const bool complete = ReadFilePieces(
+        fileName, capacity_ + 1,
+        [&](std::string_view piece) {
+            read += piece.size();
+            breaks.Take(piece);
+        },
+        &reason);
+    if (!complete)
         throw Error(CannotOpenFileMessage(fileName), reason);
-    LoadFromBytes(std::move(*bytes));
+    // Bytes past the capacity with no NUL within it are too large.
+    if (read > capacity_ && !breaks.Cut())
+        throw CapacityError();
+    breaks.Finish();
+    {
+        const ProgramChange change(*this);
+        load->Adopt();
+        ++version_;
+    }
+    // The NUL stands on the line after the last break kept.
+    const std::string_view text = breaks.Cut() ? StoredText() : std::string_view();
+    cutLine_ = breaks.Cut() ? std::optional<std::size_t>(1 + std::count(text.begin(), text.end(), '\n')) : std::nullopt;
+    cutVersion_ = version_;
+    NotifyChange();
+}
+
+std::unique_ptr<TextView::TextLoad> TextView::StoreLoad(std::size_t bytes)
+{
+    class StringLoad final : public TextLoad {
+    public:
+        StringLoad(TextView& view, std::size_t bytes) : view_(view) { text_.reserve(bytes); }
+        void Append(std::string_view piece) override { text_.append(piece); }
+        void Adopt() override { view_.StoreAdopt(std::move(text_)); }
+
+    private:
+        TextView& view_;
+        std::string text_;
+    };
+    return std::make_unique<StringLoad>(*this, bytes);
 }
 
 void TextView::LoadFromBytes(std::string bytes)

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -120,6 +121,17 @@ protected:
     virtual void EndProgramChange() {}
     // Replaces the text by one the store may take over without a copy.
     virtual void StoreAdopt(std::string text) { StoreReplace(text); }
+    // A loaded text, taken in pieces beside the text the view holds, which
+    // it replaces only in Adopt(); dropped unadopted, it changes nothing.
+    class TextLoad {
+    public:
+        virtual ~TextLoad() = default;
+        virtual void Append(std::string_view piece) = 0;
+        virtual void Adopt() = 0;
+    };
+    // A load of about this many bytes; by default gathered in a string for
+    // StoreAdopt.
+    virtual std::unique_ptr<TextLoad> StoreLoad(std::size_t bytes);
     // Room for a text of this many bytes, about to be appended.
     virtual void StoreReserve(std::size_t /*bytes*/) {}
     // Puts text in place of the whole text as one edit, and reports the

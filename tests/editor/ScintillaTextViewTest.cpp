@@ -70,6 +70,55 @@ TEST_F(ScintillaUserEditTest, OnlyTheStartOfAVeryLongLineIsLaidOut)
     EXPECT_EQ(view.Count(), 4);
 }
 
+// A view not coloured as C keeps no style bytes while its lines are short,
+// whether it was loaded from a file or given its text; a long line, however
+// it comes (loaded, pasted, or made by joining two lines), has its far end
+// hidden all the same, and the caret stays where it was.
+TEST_F(ScintillaUserEditTest, LongLinesComingIntoAPlainViewAreHidden)
+{
+    view.Present({QFont("Courier New", 8)});
+    QsciScintilla& e = Editor();
+    const auto styleBytes = [&e] {
+        return (e.SendScintilla(QsciScintillaBase::SCI_GETDOCUMENTOPTIONS) &
+                QsciScintillaBase::SC_DOCUMENTOPTION_STYLES_NONE) == 0;
+    };
+    const auto visibleAt = [&e](long position) {
+        e.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
+        const long style = e.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, static_cast<unsigned long>(position));
+        return e.SendScintilla(QsciScintillaBase::SCI_STYLEGETVISIBLE, static_cast<unsigned long>(style)) != 0;
+    };
+    test::TempDir dir;
+    const std::string shortLines = dir.File("short.atg");
+    const std::string longLine = dir.File("long.atg");
+    test::WriteFile(shortLines, "a\r\n" + std::string(6'000, 'x') + "\r\n" + std::string(6'000, 'y') + "\r\nb\r\n");
+    test::WriteFile(longLine, "a\n" + std::string(25'000, 'x') + "\nb");
+
+    view.LoadFromFile(longLine);
+    EXPECT_TRUE(styleBytes());
+    EXPECT_FALSE(visibleAt(3 + 10'000));
+    EXPECT_TRUE(visibleAt(3 + 25'002));
+    const std::string_view kinds[] = {"paste", "join"};
+    for (const std::string_view kind : kinds) {
+        SCOPED_TRACE(std::string(kind));
+        view.LoadFromFile(shortLines);
+        EXPECT_FALSE(styleBytes());
+        EXPECT_EQ(view.Count(), 4);
+        if (kind == "paste") {
+            view.Select(3, 3);
+            view.ReplaceSelection(std::string(10'001, 'z'));
+        } else {
+            // Backspace at the start of the third line joins it to the second.
+            e.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 3UL + 6'000 + 2);
+            QTest::keyClick(Widget(), Qt::Key_Backspace);
+        }
+        EXPECT_TRUE(styleBytes());
+        EXPECT_EQ(view.CaretPosition().first, 1);
+        EXPECT_TRUE(visibleAt(3 + 9'999));
+        EXPECT_FALSE(visibleAt(3 + 10'000));
+        EXPECT_EQ(view.Count(), kind == "paste" ? 4 : 3);
+    }
+}
+
 // The code view colours C while its lines are short. A line past 10,000
 // characters, made by a Replace all or by the user's edits, takes it to the
 // styling above, far ends hidden; a change that leaves no such line colours
