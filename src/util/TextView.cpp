@@ -247,6 +247,7 @@ void TextView::LoadFromFile(const std::string& fileName)
     breaks.Finish();
     {
         const ProgramChange change(*this);
+        NoteEdit(0, StoredLength(), StoredLength());
         load->Adopt();
         ++version_;
     }

@@ -284,6 +284,13 @@ TEST_F(ViewHistoryTest, ThePartChangedSinceTheMarkIsWhereTheEditsWere)
          },
          2 * 13, marked.size() - 2 * 13 - 4},
         {"generated", [&] { view.ReplaceLines(Lines("walk", 5)); }, 0, 0},
+        {"a file opened",
+         [&] {
+             const test::TempDir dir;
+             test::WriteFile(dir.File("walk.c"), marked);
+             view.LoadFromFile(dir.File("walk.c"));
+         },
+         0, 0},
     };
     for (const auto& c : cases) {
         view.ReplaceLines(Lines("code", 5));
