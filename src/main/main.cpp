@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 #include "Version.h"
+#include "ui/LargePages.h"
 #include "ui/PlainAccessibleEditors.h"
 #include "util/Files.h"
 
@@ -7,6 +8,7 @@
 
 int main(int, char** argv)
 {
+    orvinel::UseLargePages();
     orvinel::IgnoreFileSizeLimitSignal();
     // The tool reads no command line: Qt is given the program's name only.
     int argumentCount = 1;
