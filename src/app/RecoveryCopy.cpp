@@ -70,6 +70,10 @@ std::string WrittenText(const QDateTime& written)
 std::uint32_t EditChecksum(std::string_view numbers, std::string_view inserted)
 {
     const auto crc = crc32_z(crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(numbers.data()), numbers.size());
+    // zlib gives its starting value for a null buffer, whatever the length:
+    // an empty edit, whose bytes may be null, adds nothing.
+    if (inserted.empty())
+        return static_cast<std::uint32_t>(crc);
     return static_cast<std::uint32_t>(crc32_z(crc, reinterpret_cast<const Bytef*>(inserted.data()), inserted.size()));
 }
 

@@ -105,6 +105,8 @@ TEST(RecoveryCopy, EditsAfterTheCodeGiveTheCodeOfTheLastWholeOne)
         {"one edit", whole + typed, State::Whole, "int a;\r\nint c;\r\nint b;\r\n", kWritten.addSecs(10)},
         {"the last of two, each of the code above", whole + typed + retyped, State::Whole, "float d;\r\n", later},
         {"an edit of nothing", whole + RecoveryEdit(later, 16, 0, ""), State::Whole, code, later},
+        {"an edit that takes all, its bytes null", whole + RecoveryEdit(later, 0, 16, std::string_view()), State::Whole,
+         "", later},
         {"the last cut in its bytes", whole + typed + retyped.substr(0, retyped.size() - 2), State::EditCut,
          "int a;\r\nint c;\r\nint b;\r\n", kWritten.addSecs(10)},
         {"the last cut in its line", whole + typed + retyped.substr(0, 12), State::EditCut,

@@ -583,8 +583,9 @@ unsigned long Knob(const char* name, unsigned long fallback)
 
 // Chains that long runs found, shrunk: a Restore that Undo can take back,
 // met by Open code file bringing back the code the Restore replaced, and by
-// Undo and Redo passing through the restored code. Whether the Restore is
-// taken back follows the code's history, not the code.
+// Undo and Redo passing through the restored code (whether the Restore is
+// taken back follows the code's history, not the code); and a copy's edit
+// that empties the code.
 TEST(WorkspaceModelTest, ChainsFoundInLongRunsKeepEveryCopy)
 {
     const Step save{.kind = Kind::Save, .which = 0}, saveWork{.kind = Kind::Save, .which = 2};
@@ -613,6 +614,7 @@ TEST(WorkspaceModelTest, ChainsFoundInLongRunsKeepEveryCopy)
           {.kind = Kind::OpenCode, .which = 2},
           undo,
           save}},
+        {"Undo of Generate after its copy, copied", {{.kind = Kind::Generate}, writeCopy, undo, writeCopy}},
     };
     for (const auto& chain : chains) {
         const std::optional<Failure> failure = Replay(chain.steps);
