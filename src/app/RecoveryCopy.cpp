@@ -139,6 +139,34 @@ void ApplyEdits(RecoveryCopy& copy, std::string_view edits)
 
 }  // namespace
 
+QDateTime RecoveryCopyWritten(const std::string& fileName, const RecoveryHeader& header)
+{
+    // An edit's line is short: its time and four numbers.
+    constexpr std::size_t kLongestEditLine = 128;
+    QDateTime written = header.record.written;
+    std::uint64_t at = header.codeStart + std::uint64_t{header.recordedLength};
+    while (const auto start = ReadFileBytesAt(fileName, at, kLongestEditLine)) {
+        const std::string_view line(*start);
+        const std::size_t brk = line.find('\n');
+        if (!line.starts_with(kEdit) || brk == std::string_view::npos)
+            break;
+        // "<written> <position> <removed> <length> <crc>"
+        const std::string_view fields = line.substr(kEdit.size(), brk - kEdit.size());
+        const std::size_t first = fields.find(' ');
+        const std::size_t last = fields.rfind(' ');
+        const std::size_t lengthAt = fields.rfind(' ', last == std::string_view::npos ? 0 : last - 1);
+        if (first == std::string_view::npos || lengthAt == std::string_view::npos || lengthAt <= first)
+            break;
+        const auto length = ParseNumber<std::size_t>(fields.substr(lengthAt + 1, last - lengthAt - 1), 10);
+        const QDateTime time = QDateTime::fromString(QString::fromLatin1(fields.data(), first), Qt::ISODate);
+        if (!length || !time.isValid())
+            break;
+        written = time;
+        at += brk + 1 + *length;
+    }
+    return written;
+}
+
 std::string RecoveryEdit(const QDateTime& written, std::size_t position, std::size_t removed, std::string_view inserted)
 {
     const std::string numbers =

@@ -34,7 +34,8 @@ namespace orvinel {
 //
 // An edit puts its bytes in place of the 12 bytes at 1048576 of the code
 // above the edits (not of the code the edits before it made), and gives the
-// time it was written; its CRC-32 covers its numbers and its bytes. The
+// time it was written; its CRC-32 covers its numbers and its bytes (not its
+// time, which orders copies and is shown with them). The
 // copy's code is that of its last edit. An edit cut short or failing its
 // checksum ends the edits read: the copy is then EditCut, and its code that
 // of the whole edit before.
@@ -50,7 +51,8 @@ struct RecoveryRecord {
 std::string RecoveryCopyHeader(const RecoveryRecord& record, std::string_view code);
 
 // A copy as read back. One too large for the code view is known by its
-// header alone: its code is not read.
+// header alone (its code unread when the file is past the limit, else read
+// and dropped).
 struct RecoveryCopy {
     enum class State { Whole, Cut, Damaged, TooLarge, EditCut };
 
@@ -76,9 +78,14 @@ inline constexpr std::size_t kRecoveryHeaderLimit = 64 * 1024;
 inline constexpr std::size_t kRecoveryEditsLimit = 8 << 20;
 std::optional<RecoveryHeader> ParseRecoveryHeader(std::string_view bytes);
 
+// When the copy in the file was last written: the time of its last edit
+// whose line reads, else its header's. Only the edits' lines are read.
+QDateTime RecoveryCopyWritten(const std::string& fileName, const RecoveryHeader& header);
+
 // The copy in the file's bytes; nothing when they do not begin with a
 // readable header. A copy whose code is shorter than recorded is Cut, one
-// whose code is longer or fails the checksum Damaged.
+// whose code fails the checksum or is followed by bytes that are no edit
+// Damaged, one whose last edit is cut short EditCut.
 std::optional<RecoveryCopy> ParseRecoveryCopy(std::string bytes);
 
 // The copy in the file, read up to what a view of capacity bytes takes, its

@@ -317,10 +317,13 @@ std::unique_ptr<RecoveryKeeper::Write> RecoveryKeeper::NextWrite()
         const std::string_view code = ws_.codeView.View();
         // Untouched since the mark, the part starts at the end.
         const std::size_t from = std::min(part->from, part->lengthThen);
-        const std::size_t tail = std::min({part->tailKept, part->lengthThen - from, code.size() - from});
+        const std::size_t tail = std::min(part->tailKept, part->lengthThen - from);
+        // A part that does not fit the text now would be a change the view
+        // did not tell: the copy is written whole.
+        const bool fits = from + tail <= code.size();
         const std::size_t room =
             std::min(kRecoveryEditsLimit, std::max(ownBase_->codeBytes / 8, kLeastEditsRoom)) - ownBase_->editBytes;
-        if (code.size() - from - tail < room) {
+        if (fits && code.size() - from - tail < room) {
             write->edit = RecoveryEdit(write->record.written, from, part->lengthThen - from - tail,
                                        code.substr(from, code.size() - from - tail));
             if (write->edit.size() <= room) {
@@ -457,7 +460,8 @@ void RecoveryKeeper::OfferLeftCopies()
                                         " holds no copy of unsaved code that can be read; it is left as it is"));
             continue;
         }
-        claimed.push_back(std::make_unique<Claimed>(Claimed{fileName, std::move(lock), header->record.written}));
+        claimed.push_back(
+            std::make_unique<Claimed>(Claimed{fileName, std::move(lock), RecoveryCopyWritten(fileName, *header)}));
     }
     std::stable_sort(claimed.begin(), claimed.end(), [](const auto& a, const auto& b) { return a->written > b->written; });
     for (auto& claim : claimed)

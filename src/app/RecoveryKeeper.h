@@ -71,7 +71,8 @@ struct RecoveryTiming {
 // that makes the view's code of that copy's code is appended to it (the part
 // the changes touched since), until the edits pass an eighth of the code (or
 // a few lines) or kRecoveryEditsLimit, or the dump or proposed name changes:
-// then a whole copy again. A pause in typing so costs what was typed, not the code.
+// then a whole copy again. A pause in typing so costs what was typed since
+// the whole copy, not a copy of the code.
 //
 // A copy is read no further than the code view's capacity, a header and its
 // edits: a larger one is offered as too large, and is neither shown nor

@@ -266,6 +266,27 @@ std::optional<std::string> ReadFileBytes(const std::string& fileName, std::size_
     return ReadAll(file, maxBytes, static_cast<std::size_t>(info.size()), reason);
 }
 
+std::optional<std::string> ReadFileBytesAt(const std::string& fileName, std::uint64_t offset, std::size_t maxBytes,
+                                           std::string* reason)
+{
+    const auto fail = [reason](std::string why) -> std::optional<std::string> {
+        Fail(reason, std::move(why));
+        return std::nullopt;
+    };
+    if (std::string why = WhyNotARegularFile(fileName, false); !why.empty())
+        return fail(std::move(why));
+    const QFileInfo info(ToQtFileName(fileName));
+    QFile file(info.filePath());
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return fail(file.errorString().toStdString());
+    const auto size = static_cast<std::uint64_t>(info.size());
+    if (offset >= size)
+        return std::string();
+    if (!file.seek(static_cast<qint64>(offset)))
+        return fail(file.errorString().toStdString());
+    return ReadAll(file, maxBytes, static_cast<std::size_t>(size - offset), reason);
+}
+
 bool ReadFilePieces(const std::string& fileName, std::size_t maxBytes,
                     const std::function<void(std::string_view)>& take, std::string* reason)
 {

@@ -71,6 +71,11 @@ std::optional<std::string> ReadFileBytes(const std::string& fileName,
                                          std::size_t maxBytes = std::numeric_limits<std::size_t>::max(),
                                          std::string* reason = nullptr);
 
+// The same from offset on: the bytes of the file from there, maxBytes of
+// them at most (none past its end).
+std::optional<std::string> ReadFileBytesAt(const std::string& fileName, std::uint64_t offset, std::size_t maxBytes,
+                                           std::string* reason = nullptr);
+
 // The same, handed to take a piece at a time, in order, with no copy of the
 // whole: what a large file costs is then the one place its bytes go to.
 // take's view is valid only during the call. False when the file cannot be

@@ -93,8 +93,8 @@ public:
 
     // The part of the text that changes touched since MarkUnchanged: its
     // first `from` bytes and its last `tailKept` bytes are those the text of
-    // `lengthThen` bytes had then. Nothing when no mark was set; `from` is
-    // SIZE_MAX while nothing changed.
+    // `lengthThen` bytes had then. Nothing when no mark was set; `from` and
+    // `tailKept` are SIZE_MAX while nothing changed.
     struct ChangedPart {
         std::size_t from = SIZE_MAX;
         std::size_t tailKept = SIZE_MAX;
@@ -138,9 +138,9 @@ protected:
     // change; by default as a new text.
     virtual void StoreEdit(std::string text);
 
-    // A subclass tells every change of its bytes made behind the rules'
-    // back, before it is made: removed bytes at position of a text of
-    // lengthBefore bytes.
+    // Every change of the bytes is told before it is made, by the view's
+    // own program changes and by a subclass for those it makes behind the
+    // rules' back: removed bytes at position of a text of lengthBefore bytes.
     void NoteEdit(std::size_t position, std::size_t removed, std::size_t lengthBefore)
     {
         if (changedPart_) {

@@ -157,6 +157,20 @@ TEST_F(RecoveryKeeperTest, ALargeCodesCopyIsFollowedByItsEditsWhileTheyStaySmall
     EXPECT_EQ(OfferedAtNextStart(), Strings{code.Text()});
 }
 
+// Copies are offered newest first by when they were last written: a copy's
+// last edit counts, not the time of the whole copy before it.
+TEST_F(RecoveryKeeperTest, ACopyIsOfferedByTheTimeOfItsLastEdit)
+{
+    const std::string edited = LeftCopy(1, "edited later", kNow.addSecs(-60));
+    ASSERT_TRUE(AppendRecoveryEdit(edited, test::ReadFile(edited).size(), RecoveryEdit(kNow.addSecs(60), 0, 0, "// "),
+                                   nullptr));
+    LeftCopy(2, "written between", kNow);
+    auto keeper = Keeper();
+    keeper->OfferLeftCopies();
+    ASSERT_TRUE(keeper->Offer());
+    EXPECT_EQ(keeper->Offer()->code, "// edited later");
+}
+
 TEST_F(RecoveryKeeperTest, SaveRemovesTheCopyAndExitWritesOnlyAChangeStillWaiting)
 {
     auto keeper = Keeper();
