@@ -647,7 +647,7 @@ int main(int argc, char** argv)
     }
     std::printf("code: %zu bytes, %zu occurrences of %s\n", Code().size(), CodeModelNames(), kModel.data());
     const std::string memory = MeasureMemory() + "\n" + MeasureUpdateMemory() + "\n" + MeasureHistoryMemory() + "\n" +
-                               bench::MeasureMillionMemory();
+                               bench::MeasureMillionMemory() + "\n" + bench::MeasureMillionStretches();
 
     benchmark::Initialize(&argc, argv);
     RegisterScaledBenchmarks();

@@ -23,6 +23,7 @@
 
 #include <malloc.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -240,6 +241,41 @@ std::string MeasureMillionMemory()
                   "  peak of load+generate+load moved+update %.2f (VmHWM; target <= 6) %s\n"
                   "  peak after load %.2f, after generate %.2f; held after update %.2f (VmRSS)",
                   dump.bytes, peak, peak <= 6 ? "met" : "MISSED", load, generate, held);
+    return text;
+}
+
+// The longest stretch of each command at a million locators in which it
+// tells no progress, from its start to its end: the window paints at its
+// progress only, so this is the longest the window goes unpainted.
+std::string MeasureMillionStretches()
+{
+    using Clock = std::chrono::steady_clock;
+    WindowViews views;
+    Clock::time_point last;
+    Clock::duration longest{};
+    views.ws.progress = [&](std::string_view, std::uint64_t, std::uint64_t) {
+        const Clock::time_point now = Clock::now();
+        longest = std::max(longest, now - last);
+        last = now;
+    };
+    const auto stretch = [&](auto&& command) {
+        longest = {};
+        last = Clock::now();
+        command();
+        longest = std::max(longest, Clock::now() - last);
+        return std::chrono::duration<double, std::milli>(longest).count();
+    };
+    const MillionDump& dump = Million();
+    const double load = stretch([&] {
+        views.vertex.LoadFromFile(dump.file, [&](std::uint64_t d, std::uint64_t t) { views.ws.progress("", d, t); });
+    });
+    const double generate = stretch([&] { GenerateCode(views.ws); });
+    const double update = stretch([&] { UpdateCode(views.ws); });
+    char text[300];
+    std::snprintf(text, sizeof text,
+                  "longest stretch without progress (and so without painting) at a million locators:\n"
+                  "  load %.0f ms, generate %.0f ms, update (nothing moved) %.0f ms",
+                  load, generate, update);
     return text;
 }
 

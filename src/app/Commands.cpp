@@ -17,6 +17,14 @@ void LogFileEvent(Workspace& ws, const char* message, const std::string& fileNam
     ws.logView.Add(DetailLine(fileName));
 }
 
+// The command's progress, told as what it is doing.
+ProgressHook ProgressOf(const Workspace& ws, std::string what)
+{
+    if (!ws.progress)
+        return {};
+    return [&ws, what = std::move(what)](std::uint64_t done, std::uint64_t total) { ws.progress(what, done, total); };
+}
+
 // Records the folder a dialog starts in next time, or the recent files.
 // That is a convenience: when the settings file cannot take it (a folder
 // nobody may write, a full disk), the user is told, once per run and cause,
@@ -71,7 +79,7 @@ void LoadVertexFile(Workspace& ws, const std::string& fileName)
     RememberFolder(ws, kVertexFolderKey, folder);
     // The dialog starts next where the user last chose a file.
     ws.openDialog.SetInitialDir(folder);
-    ws.vertexView.LoadFromFile(fileName);
+    ws.vertexView.LoadFromFile(fileName, ProgressOf(ws, "Loading " + ExtractFileName(fileName)));
     ws.loadedDump = Workspace::LoadedDump{fileName, ws.vertexView.Version()};
     RememberRecentFile(ws, RecentFile::Kind::Dump, fileName);
     ws.codeDocument.ProposeName(ChangeFileExt(ExtractFileName(fileName), ".c"));
@@ -95,7 +103,7 @@ void OpenCodeFile(Workspace& ws, const std::string& fileName)
     ws.saveDialog.SetInitialDir(folder);
     ws.openCodeDialog.SetInitialDir(folder);
     RememberCodePlace(ws);
-    ws.codeView.LoadFromFile(fileName);
+    ws.codeView.LoadFromFile(fileName, ProgressOf(ws, "Opening " + ExtractFileName(fileName)));
     ws.codeDocument.Opened();
     // Where the code was made from is not known; the vertex view's dump
     // updates it.
@@ -147,7 +155,7 @@ void FollowCodeHistory(Workspace& ws)
 void GenerateCode(Workspace& ws)
 {
     ws.logView.Add(EventLine(ws.timeStamp(), " Generating code file now ..."));
-    WalkCodeBuild build = BuildWalkCode(ws.vertexView);
+    WalkCodeBuild build = BuildWalkCode(ws.vertexView, std::nullopt, ProgressOf(ws, "Generating code"));
     RememberCodePlace(ws);
     ws.codeView.ReplaceLines(build.pieces);
     RecordCodeOrigin(ws, build.findings);
@@ -159,7 +167,7 @@ void UpdateCode(Workspace& ws)
     ws.logView.Add(EventLine(ws.timeStamp(), " Updating code now ..."));
     WalkCodeBuild build;
     try {
-        build = BuildWalkCode(ws.vertexView, ws.codeView.View());
+        build = BuildWalkCode(ws.vertexView, ws.codeView.View(), ProgressOf(ws, "Updating code"));
     } catch (const NotWalkCodeError& e) {
         if (e.kind() == NotWalkCodeError::Kind::NoLocators)
             throw UpdateWithoutLocators(RefusalText("The code view", e) + "; it is left as it is.");

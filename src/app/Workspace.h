@@ -9,13 +9,21 @@
 #include "walk/LocatorCheck.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace orvinel {
+
+// Where a command tells how far its long work has come: what it is doing
+// ("Loading ship.atg") and done of total. It may stop the command there by
+// throwing WorkStopped (util/Progress.h); the command is then left with
+// everything as it was before the work began.
+using CommandProgress = std::function<void(std::string_view what, std::uint64_t done, std::uint64_t total)>;
 
 // What the main window owns apart from its widgets: the four documents, the
 // two file dialogs, the error report, the clock and the file locations that
@@ -45,6 +53,7 @@ struct Workspace {
     FileChooser& openCodeDialog;  // code files, to open
     ErrorReport& report;
     TimeStampSource timeStamp;
+    CommandProgress progress;  // none: the commands just run
 
     std::string baseDir;     // ends in a separator
     std::string configPath;  // the settings file in use

@@ -110,6 +110,9 @@ MainWindow::MainWindow(Environment environment, QWidget* parent)
                                       *environment_.saveDialog, *environment_.openCodeDialog, *environment_.report);
     if (environment_.timeStamp)
         ws_->timeStamp = environment_.timeStamp;
+    ws_->progress = [this](std::string_view what, std::uint64_t done, std::uint64_t total) {
+        progress_->Tell(what, done, total);
+    };
     connectViews();
     new FileDropTarget(*this, [this](const std::string& fileName) { loadDroppedFile(fileName); });
     dumpWatch_ = std::make_unique<DumpWatch>([this] { dumpChangedOnDisk(); });
@@ -447,6 +450,8 @@ void MainWindow::createStatusBar()
     hintPanel_->setObjectName("hintPanel");
     hintPanel_->setMinimumWidth(50);
     statusBar()->addWidget(hintPanel_, 1);
+    progress_ = std::make_unique<LongCommandProgress>(
+        *hintPanel_, environment_.progressDelay.value_or(LongCommandProgress::kDefaultDelay));
     documentPanel_ = new QLabel;
     documentPanel_->setObjectName("documentPanel");
     documentPanel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -3,6 +3,7 @@
 #include "app/DumpWatch.h"
 #include "app/RecoveryKeeper.h"
 #include "app/Workspace.h"
+#include "LongCommandProgress.h"
 #include "editor/DocumentViews.h"
 #include "walk/WalkCode.h"
 
@@ -53,6 +54,8 @@ public:
         std::unique_ptr<ErrorReport> report;
         TimeStampSource timeStamp;
         RecoveryTiming recoveryTiming;  // when unsaved code is copied
+        // How long a command runs before the status bar shows its progress.
+        std::optional<std::chrono::milliseconds> progressDelay;
     };
 
     explicit MainWindow(Environment environment = {}, QWidget* parent = nullptr);
@@ -153,6 +156,8 @@ private:
     QTabWidget* pages_ = nullptr;
     QSplitter* filesSplitter_ = nullptr;
     QLabel* hintPanel_ = nullptr;
+    std::unique_ptr<LongCommandProgress> progress_;  // shown in the hint panel
+    bool commandStopped_ = false;                    // the last command, by Escape
     QLabel* documentPanel_ = nullptr;    // the caret's place, and what the last scan found
     QLabel* staleCodeNotice_ = nullptr;  // above the code view while its code is stale
     NoticeStrip* dumpChangedStrip_ = nullptr;  // above the vertex view while its dump changed on disk

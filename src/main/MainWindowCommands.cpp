@@ -12,6 +12,7 @@
 #include "ui/BusyPointer.h"
 #include "util/Files.h"
 #include "util/Paths.h"
+#include "util/Progress.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -62,16 +63,31 @@ void MainWindow::updateUndoActions()
 }
 
 // A command runs to its end or to its first error, which the error report
-// shows; meanwhile the pointer says the window is busy. Afterwards the code
-// view's notice and the status panel show what the command left. Returns
-// whether it ran without error.
+// shows; meanwhile the pointer says the window is busy, and a long command
+// its progress. Stopped with Escape, it has left everything as it was, and
+// the status bar says so. Afterwards the code view's notice and the status
+// panel show what the command left. Returns whether it ran to its end
+// without error.
 template <class Fn> bool MainWindow::runCommand(Fn&& command)
 {
     bool done = false;
+    bool stopped = false;
     {
         const BusyPointer busy;
-        done = RunReported(ws_->report, std::forward<Fn>(command));
+        progress_->Begin();
+        done = RunReported(ws_->report, [&] {
+            try {
+                command();
+            } catch (const WorkStopped&) {
+                stopped = true;
+            }
+        });
+        progress_->End();
     }
+    commandStopped_ = stopped;
+    if (stopped)
+        hintPanel_->setText(progress_->What() + tr(" stopped; the views are as they were."));
+    done = done && !stopped;
     updateCodeNotice();
     updateStatusPanel();
     watchLoadedDump();
@@ -169,6 +185,8 @@ template <class Fn> void MainWindow::runUpdate(Fn&& command)
 // the user looks after Generate or Update: in the status bar.
 void MainWindow::tellFindings()
 {
+    if (commandStopped_)
+        return;  // the status bar says so
     const auto& findings = ws_->findings;
     if (findings && (findings->locators == 0 || !findings->suspects.empty()))
         hintPanel_->setText(QString::fromLocal8Bit(FindingsText(*findings)));

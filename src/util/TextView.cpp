@@ -210,7 +210,7 @@ void TextView::StoreEdit(std::string text)
     NotifyChange();
 }
 
-void TextView::LoadFromFile(const std::string& fileName)
+void TextView::LoadFromFile(const std::string& fileName, const ProgressHook& progress)
 {
     // A file larger than the view takes is refused by its size, unread. One
     // byte past the capacity is enough to know a file that grew meanwhile
@@ -237,6 +237,7 @@ void TextView::LoadFromFile(const std::string& fileName)
         [&](std::string_view piece) {
             read += piece.size();
             breaks.Take(piece);
+            TellProgress(progress, read, size.value_or(read));
         },
         &reason);
     if (!complete)

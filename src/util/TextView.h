@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Progress.h"
 #include "TextHistory.h"
 
 #include <algorithm>
@@ -80,7 +81,9 @@ public:
     void ReplaceAll(std::string text);
     // Replaces the text by the file's bytes, every CR, LF or CR LF made one
     // CR LF break; a NUL byte ends the text. Raises "Cannot open file %s".
-    void LoadFromFile(const std::string& fileName);
+    // Progress is told in bytes of the file read; stopped there, the view
+    // keeps its text.
+    void LoadFromFile(const std::string& fileName, const ProgressHook& progress = {});
     // The same for bytes already read (standard input, a dropped buffer).
     void LoadFromBytes(std::string bytes);
     // The line on which a NUL byte ended the text last loaded, for as long

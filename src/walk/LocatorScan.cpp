@@ -7,6 +7,11 @@
 
 namespace orvinel {
 
+namespace {
+// Lines scanned between two tellings of progress: a few milliseconds' work.
+constexpr int kProgressLines = 1 << 16;
+}  // namespace
+
 std::array<std::string_view, 3> SplitCoordinates(std::string_view coordinateLine)
 {
     // The fields DelimitedFieldView gives as 1, 2 and 3, found in one pass:
@@ -24,7 +29,7 @@ std::array<std::string_view, 3> SplitCoordinates(std::string_view coordinateLine
     return fields;
 }
 
-std::vector<Locator> ScanLocators(const TextView& vertices)
+std::vector<Locator> ScanLocators(const TextView& vertices, const ProgressHook& progress)
 {
     const int lines = vertices.Count();
     std::vector<Locator> locators;
@@ -33,6 +38,8 @@ std::vector<Locator> ScanLocators(const TextView& vertices)
     locators.reserve(static_cast<std::size_t>(lines / (kCoordinateLineOffset + 1) + 1));
     int header = -1;
     for (int i = 0; i < lines; ++i) {
+        if (i % kProgressLines == 0)
+            TellProgress(progress, static_cast<std::uint64_t>(i), static_cast<std::uint64_t>(lines));
         const std::string_view line = vertices.LineView(i);
         if (line.starts_with(kLocatorHeader))
             header = i;

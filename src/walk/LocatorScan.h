@@ -31,8 +31,8 @@ std::array<std::string_view, 3> SplitCoordinates(std::string_view coordinateLine
 // case) is the most recent header; the line four on from the most recent
 // header holds the coordinates, cut at commas into x, y and z and trimmed.
 // A later header before that line takes over; a header with no fourth line
-// yields nothing.
-std::vector<Locator> ScanLocators(const TextView& vertices);
+// yields nothing. Progress is told in lines scanned.
+std::vector<Locator> ScanLocators(const TextView& vertices, const ProgressHook& progress = {});
 
 // Where a text may be cut into pieces that are scanned on their own: at 0,
 // then at the start of the first header line at least pieceBytes past the

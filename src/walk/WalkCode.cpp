@@ -118,8 +118,10 @@ std::string AssignmentLine(std::string_view model, std::size_t slot, std::string
         .append(value);
 }
 
-std::vector<std::string> WalkCodePieces(const std::vector<Locator>& locators)
+std::vector<std::string> WalkCodePieces(const std::vector<Locator>& locators, const ProgressHook& progress)
 {
+    // Locators written between two tellings of progress: a few milliseconds' work.
+    constexpr std::size_t kProgressLocators = std::size_t{1} << 15;
     std::size_t size = 0;
     for (const Locator& l : locators)
         size += 3 * 40 + l.x.size() + l.y.size() + l.z.size();
@@ -128,6 +130,8 @@ std::vector<std::string> WalkCodePieces(const std::vector<Locator>& locators)
     {
         AssignmentWriter writer(assignments);
         for (const Locator& l : locators) {
+            if (static_cast<std::size_t>(l.vertex) % kProgressLocators == 0)
+                TellProgress(progress, static_cast<std::uint64_t>(l.vertex), locators.size());
             const std::size_t slot = kSlotsPerVertex * static_cast<std::size_t>(l.vertex);
             writer.Write(slot, l.x);
             writer.Write(slot + 1, l.y);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LocatorScan.h"
+#include "util/Progress.h"
 
 #include <cstddef>
 #include <string>
@@ -35,8 +36,9 @@ std::size_t WalkArraySize(WalkArray array, std::size_t vertices);
 
 // The walk code for these locators, as the pieces that rebuild the code view
 // one Add each: four declarations, an empty line, the function head, "{",
-// every coordinate assignment as one block, and "}".
-std::vector<std::string> WalkCodePieces(const std::vector<Locator>& locators);
+// every coordinate assignment as one block, and "}". Progress is told in
+// locators written.
+std::vector<std::string> WalkCodePieces(const std::vector<Locator>& locators, const ProgressHook& progress = {});
 
 // The coordinate a slot takes: x, y or z of vertex slot / 3 (which must be
 // one of locators).

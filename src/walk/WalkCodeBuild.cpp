@@ -5,10 +5,11 @@
 
 namespace orvinel {
 
-WalkCodeBuild BuildWalkCode(const TextView& vertices, std::optional<std::string_view> code)
+WalkCodeBuild BuildWalkCode(const TextView& vertices, std::optional<std::string_view> code,
+                            const ProgressHook& progress)
 {
     WalkCodeBuild build;
-    const std::vector<Locator> locators = ScanLocators(vertices);
+    const std::vector<Locator> locators = ScanLocators(vertices, ProgressPart(progress, 0, kWholeWork / 2));
     build.findings = CheckLocators(locators);
     // A dump without locators is more likely a wrong or broken file than a
     // ship without a deck: the code's assignments are not thrown away on it.
@@ -18,7 +19,7 @@ WalkCodeBuild BuildWalkCode(const TextView& vertices, std::optional<std::string_
     if (code)
         build.update = UpdateWalkCode(*code, locators);
     else
-        build.pieces = WalkCodePieces(locators);
+        build.pieces = WalkCodePieces(locators, ProgressPart(progress, kWholeWork / 2, kWholeWork));
     return build;
 }
 

@@ -27,7 +27,9 @@ struct WalkCodeBuild {
 // Scans the locators of vertices, checks them, and writes their walk code;
 // given code, updates that code with them instead (UpdateWalkCode), raising
 // NotWalkCodeError when it is refused, as it is for a dump without locators. Nothing kept in the result points
-// into vertices: its text may go as soon as this returns.
-WalkCodeBuild BuildWalkCode(const TextView& vertices, std::optional<std::string_view> code = std::nullopt);
+// into vertices: its text may go as soon as this returns. Progress is told
+// as a whole of kWholeWork; stopped, nothing has changed.
+WalkCodeBuild BuildWalkCode(const TextView& vertices, std::optional<std::string_view> code = std::nullopt,
+                            const ProgressHook& progress = {});
 
 }  // namespace orvinel

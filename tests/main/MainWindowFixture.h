@@ -55,7 +55,8 @@ protected:
                                                                  .imageDialog = std::move(image),
                                                                  .report = std::move(recorder),
                                                                  .timeStamp = [] { return std::string(test::kStamp); },
-                                                                 .recoveryTiming = recoveryTiming});
+                                                                 .recoveryTiming = recoveryTiming,
+                                                                 .progressDelay = progressDelay});
         form->show();
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -92,6 +93,7 @@ protected:
     }
 
     RecoveryTiming recoveryTiming;
+    std::optional<std::chrono::milliseconds> progressDelay;
     test::CurrentDirGuard currentDir;
     test::TempDir programDir;
     test::FakeChooser* openDialog = nullptr;

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <exception>
+#include <functional>
+
+namespace orvinel {
+
+// How far a long piece of work has come: done of total units (bytes, lines,
+// locators), told between pieces of the work. The work tells it only where
+// it could end leaving everything as it was before it began, so the hook it
+// is given may end it there by throwing WorkStopped. Work given no hook just
+// runs.
+using ProgressHook = std::function<void(std::uint64_t done, std::uint64_t total)>;
+
+class WorkStopped : public std::exception {
+public:
+    const char* what() const noexcept override { return "stopped"; }
+};
+
+inline void TellProgress(const ProgressHook& hook, std::uint64_t done, std::uint64_t total)
+{
+    if (hook)
+        hook(done, total);
+}
+
+// The hook for one part of a work told as a whole: the part's done of total
+// become the span from..to of the whole's kWholeWork units.
+inline constexpr std::uint64_t kWholeWork = 1000;
+inline ProgressHook ProgressPart(const ProgressHook& whole, std::uint64_t from, std::uint64_t to)
+{
+    if (!whole)
+        return {};
+    return [whole, from, to](std::uint64_t done, std::uint64_t total) {
+        whole(from + (total == 0 ? to - from : (to - from) * std::min(done, total) / total), kWholeWork);
+    };
+}
+
+}  // namespace orvinel
