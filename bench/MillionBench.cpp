@@ -253,7 +253,7 @@ std::string MeasureMillionStretches()
     WindowViews views;
     Clock::time_point last;
     Clock::duration longest{};
-    views.ws.progress = [&](std::string_view, std::uint64_t, std::uint64_t) {
+    views.ws.progress = [&](std::string_view, std::uint64_t, std::uint64_t, bool) {
         const Clock::time_point now = Clock::now();
         longest = std::max(longest, now - last);
         last = now;
@@ -267,15 +267,18 @@ std::string MeasureMillionStretches()
     };
     const MillionDump& dump = Million();
     const double load = stretch([&] {
-        views.vertex.LoadFromFile(dump.file, [&](std::uint64_t d, std::uint64_t t) { views.ws.progress("", d, t); });
+        views.vertex.LoadFromFile(dump.file,
+                                  [&](std::uint64_t d, std::uint64_t t) { views.ws.progress("", d, t, true); });
     });
     const double generate = stretch([&] { GenerateCode(views.ws); });
     const double update = stretch([&] { UpdateCode(views.ws); });
+    views.vertex.LoadFromFile(dump.movedFile);
+    const double updateMoved = stretch([&] { UpdateCode(views.ws); });
     char text[300];
     std::snprintf(text, sizeof text,
                   "longest stretch without progress (and so without painting) at a million locators:\n"
-                  "  load %.0f ms, generate %.0f ms, update (nothing moved) %.0f ms",
-                  load, generate, update);
+                  "  load %.0f ms, generate %.0f ms, update %.0f ms (nothing moved), %.0f ms (every coordinate moved)",
+                  load, generate, update, updateMoved);
     return text;
 }
 

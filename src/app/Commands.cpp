@@ -17,12 +17,19 @@ void LogFileEvent(Workspace& ws, const char* message, const std::string& fileNam
     ws.logView.Add(DetailLine(fileName));
 }
 
-// The command's progress, told as what it is doing.
-ProgressHook ProgressOf(const Workspace& ws, std::string what)
+// The command's progress, told as what it is doing, where it can stop or
+// where it is only shown.
+ProgressHook ProgressOf(const Workspace& ws, std::string what, bool canStop = true)
 {
     if (!ws.progress)
         return {};
-    return [&ws, what = std::move(what)](std::uint64_t done, std::uint64_t total) { ws.progress(what, done, total); };
+    return [&ws, what = std::move(what), canStop](std::uint64_t done, std::uint64_t total) {
+        ws.progress(what, done, total, canStop);
+    };
+}
+ProgressShown ShownProgressOf(const Workspace& ws, std::string what)
+{
+    return ProgressOf(ws, std::move(what), false);
 }
 
 // Records the folder a dialog starts in next time, or the recent files.
@@ -155,9 +162,12 @@ void FollowCodeHistory(Workspace& ws)
 void GenerateCode(Workspace& ws)
 {
     ws.logView.Add(EventLine(ws.timeStamp(), " Generating code file now ..."));
-    WalkCodeBuild build = BuildWalkCode(ws.vertexView, std::nullopt, ProgressOf(ws, "Generating code"));
+    // Built, the code can still be dropped; stored, it is the code view's.
+    WalkCodeBuild build =
+        BuildWalkCode(ws.vertexView, std::nullopt, ProgressPart(ProgressOf(ws, "Generating code"), 0, kWholeWork / 2));
     RememberCodePlace(ws);
-    ws.codeView.ReplaceLines(build.pieces);
+    ws.codeView.ReplaceLines(build.pieces,
+                             ProgressPart(ShownProgressOf(ws, "Generating code"), kWholeWork / 2, kWholeWork));
     RecordCodeOrigin(ws, build.findings);
     ws.logView.Add(EventLine(ws.timeStamp(), " code file generated"));
 }

@@ -20,10 +20,11 @@
 namespace orvinel {
 
 // Where a command tells how far its long work has come: what it is doing
-// ("Loading ship.atg") and done of total. It may stop the command there by
-// throwing WorkStopped (util/Progress.h); the command is then left with
-// everything as it was before the work began.
-using CommandProgress = std::function<void(std::string_view what, std::uint64_t done, std::uint64_t total)>;
+// ("Loading ship.atg") and done of total. Where the command can stop, it may
+// be stopped there by a WorkStopped thrown (util/Progress.h), and is then
+// left with everything as it was before the work began.
+using CommandProgress =
+    std::function<void(std::string_view what, std::uint64_t done, std::uint64_t total, bool canStop)>;
 
 // What the main window owns apart from its widgets: the four documents, the
 // two file dialogs, the error report, the clock and the file locations that

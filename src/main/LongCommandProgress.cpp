@@ -34,7 +34,7 @@ void LongCommandProgress::End()
     }
 }
 
-void LongCommandProgress::Tell(std::string_view what, std::uint64_t done, std::uint64_t total)
+void LongCommandProgress::Tell(std::string_view what, std::uint64_t done, std::uint64_t total, bool canStop)
 {
     const Clock::time_point now = Clock::now();
     if (depth_ == 0 || now - (shown_ ? shownAt_ : began_) < (shown_ ? kPaintEvery : delay_))
@@ -46,6 +46,12 @@ void LongCommandProgress::Tell(std::string_view what, std::uint64_t done, std::u
     }
     what_ = QString::fromLocal8Bit(what.data(), static_cast<qsizetype>(what.size()));
     const std::uint64_t percent = total == 0 ? 100 : 100 * std::min(done, total) / total;
+    if (!canStop) {
+        hintPanel_.setText(QStringLiteral("%1... %2%").arg(what_).arg(percent));
+        hintPanel_.window()->repaint();
+        shownAt_ = Clock::now();
+        return;
+    }
     hintPanel_.setText(QStringLiteral("%1... %2% (Escape stops)").arg(what_).arg(percent));
     QCoreApplication::processEvents();
     shownAt_ = Clock::now();

@@ -30,8 +30,11 @@ public:
     // A command begins and ends; commands run inside one another count as one.
     void Begin();
     void End();
-    // The command's progress; throws WorkStopped when Escape was pressed.
-    void Tell(std::string_view what, std::uint64_t done, std::uint64_t total);
+    // The command's progress. Where the command can stop, the window runs
+    // its events and this throws WorkStopped once Escape was pressed; where
+    // it cannot, the window is only painted, and what the user does waits
+    // in the system's queue.
+    void Tell(std::string_view what, std::uint64_t done, std::uint64_t total, bool canStop);
     // What the command last said it was doing.
     const QString& What() const { return what_; }
 

@@ -110,8 +110,8 @@ MainWindow::MainWindow(Environment environment, QWidget* parent)
                                       *environment_.saveDialog, *environment_.openCodeDialog, *environment_.report);
     if (environment_.timeStamp)
         ws_->timeStamp = environment_.timeStamp;
-    ws_->progress = [this](std::string_view what, std::uint64_t done, std::uint64_t total) {
-        progress_->Tell(what, done, total);
+    ws_->progress = [this](std::string_view what, std::uint64_t done, std::uint64_t total, bool canStop) {
+        progress_->Tell(what, done, total, canStop);
     };
     connectViews();
     new FileDropTarget(*this, [this](const std::string& fileName) { loadDroppedFile(fileName); });

@@ -19,6 +19,9 @@ public:
     const char* what() const noexcept override { return "stopped"; }
 };
 
+// How far work has come where it cannot stop: shown, never stopped.
+using ProgressShown = ProgressHook;
+
 inline void TellProgress(const ProgressHook& hook, std::uint64_t done, std::uint64_t total)
 {
     if (hook)

@@ -176,8 +176,10 @@ std::vector<std::string_view> TextView::TextOfLines(const std::vector<std::strin
     return parts;
 }
 
-void TextView::ReplaceLines(const std::vector<std::string>& pieces)
+void TextView::ReplaceLines(const std::vector<std::string>& pieces, const ProgressShown& shown)
 {
+    // Stored in blocks, so that the progress of a large text can be shown.
+    constexpr std::size_t kBlock = std::size_t{8} << 20;
     const std::vector<std::string_view> parts = TextOfLines(pieces);
     std::size_t size = 0;
     for (const std::string_view part : parts)
@@ -187,8 +189,15 @@ void TextView::ReplaceLines(const std::vector<std::string>& pieces)
         const ProgramChange change(*this);
         Replace({});
         StoreReserve(size);
-        for (const std::string_view part : parts)
-            StoreAppend(part);
+        std::size_t stored = 0;
+        for (const std::string_view part : parts) {
+            for (std::size_t at = 0; at < part.size(); at += kBlock) {
+                const std::string_view block = part.substr(at, kBlock);
+                StoreAppend(block);
+                stored += block.size();
+                TellProgress(shown, stored, size);
+            }
+        }
         ++version_;
     }
     // The notifications a Clear and one Add per piece give.

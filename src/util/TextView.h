@@ -48,7 +48,8 @@ public:
     // Clear, then Add of each piece, with the capacity checked once for the
     // whole result before anything is cleared: a text too large leaves the
     // view as it was. Every change past the capacity raises CapacityError.
-    void ReplaceLines(const std::vector<std::string>& pieces);
+    // Progress is shown in bytes stored, and cannot stop it.
+    void ReplaceLines(const std::vector<std::string>& pieces, const ProgressShown& shown = {});
     // The text that ReplaceLines(pieces) makes, as the parts it is put
     // together from, in order: each piece, then a break.
     static std::vector<std::string_view> TextOfLines(const std::vector<std::string>& pieces);

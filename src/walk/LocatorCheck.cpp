@@ -70,13 +70,18 @@ std::optional<double> ParseCoordinate(std::string_view text)
     return value;
 }
 
-LocatorFindings CheckLocators(const std::vector<Locator>& locators)
+LocatorFindings CheckLocators(const std::vector<Locator>& locators, const ProgressHook& progress)
 {
+    // Locators checked between two tellings of progress: a few milliseconds' work.
+    constexpr std::size_t kProgressLocators = std::size_t{1} << 15;
     LocatorFindings findings;
     findings.locators = locators.size();
-    for (const Locator& l : locators)
+    for (const Locator& l : locators) {
+        if (static_cast<std::size_t>(l.vertex) % kProgressLocators == 0)
+            TellProgress(progress, static_cast<std::uint64_t>(l.vertex), locators.size());
         if (!ParseCoordinate(l.x) || !ParseCoordinate(l.y) || !ParseCoordinate(l.z))
             findings.suspects.push_back({l.vertex, l.coordinateLine});
+    }
     return findings;
 }
 

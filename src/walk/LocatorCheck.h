@@ -26,7 +26,8 @@ struct LocatorFindings {
     };
     std::vector<Suspect> suspects;  // in vertex order
 };
-LocatorFindings CheckLocators(const std::vector<Locator>& locators);
+// Progress is told in locators checked.
+LocatorFindings CheckLocators(const std::vector<Locator>& locators, const ProgressHook& progress = {});
 
 // Why a coordinate line makes its locator suspect, for a status bar: the
 // first of x, y and z that is missing or not a number, and the line, cut

@@ -33,7 +33,17 @@ struct CodeReading {
     std::vector<bool> assigned;  // per slot below the dump's 3N
 };
 
-CodeReading Read(std::string_view code, const std::vector<Locator>& locators)
+// Lines read between two tellings of progress: a few milliseconds' work.
+constexpr std::size_t kProgressLines = std::size_t{1} << 16;
+
+// Tells how far a pass over the code, one of two, has come at a line.
+void TellPass(const ProgressHook& progress, int pass, std::string_view code, std::string_view line)
+{
+    const auto at = static_cast<std::uint64_t>(line.data() - code.data());
+    TellProgress(progress, pass * code.size() + at, 2 * code.size());
+}
+
+CodeReading Read(std::string_view code, const std::vector<Locator>& locators, const ProgressHook& progress)
 {
     const std::size_t slots = kSlotsPerVertex * locators.size();
     CodeReading reading;
@@ -41,6 +51,8 @@ CodeReading Read(std::string_view code, const std::vector<Locator>& locators)
     WalkCodeReader reader(&locators);
     std::size_t i = 0;
     ForEachCodeLine(code, [&](std::string_view text, std::string_view lineBreak) {
+        if (i % kProgressLines == 0)
+            TellPass(progress, 0, code, text);
         if (reading.firstBreak.empty())
             reading.firstBreak = lineBreak;
         const WalkCodeLine line = reader.Read(text);
@@ -134,10 +146,10 @@ std::string RefusalText(std::string_view holder, const NotWalkCodeError& refusal
            refusal.what() + ")";
 }
 
-WalkCodeUpdate UpdateWalkCode(std::string_view code, const std::vector<Locator>& locators)
+WalkCodeUpdate UpdateWalkCode(std::string_view code, const std::vector<Locator>& locators, const ProgressHook& progress)
 {
     const std::size_t slots = kSlotsPerVertex * locators.size();
-    const CodeReading reading = Read(code, locators);
+    const CodeReading reading = Read(code, locators, progress);
     if (!reading.verts)
         throw NotWalkCodeError("no declaration of a " + std::string(kWalkVerts) + " array");
 
@@ -172,6 +184,8 @@ WalkCodeUpdate UpdateWalkCode(std::string_view code, const std::vector<Locator>&
     std::string_view droppedBreak;
     std::size_t i = 0;
     ForEachCodeLine(code, [&](std::string_view text, std::string_view lineBreak) {
+        if (i % kProgressLines == 0)
+            TellPass(progress, 1, code, text);
         const WalkCodeLine line = reader.Read(text);
         const bool removed = line.kind == Kind::Assignment && line.assignment.slot >= slots;
         const bool dropped = removed && line.commentBegin == text.size();

@@ -64,7 +64,8 @@ struct WalkCodeUpdate {
 // there is no definition of the init function (or what follows its '{'
 // would read otherwise on a line of its own), and when a value to be
 // replaced is followed by a comment without its end.
-WalkCodeUpdate UpdateWalkCode(std::string_view code, const std::vector<Locator>& locators);
+WalkCodeUpdate UpdateWalkCode(std::string_view code, const std::vector<Locator>& locators,
+                              const ProgressHook& progress = {});
 
 // The words of an update's warnings and refusals, the window's and
 // orvinel-walk's alike; each program puts them in its own frame.

@@ -401,5 +401,106 @@ TEST(FileCommandsRoad, StartLoadGenerateSave)
     EXPECT_TRUE(f.report.messages.empty());
 }
 
+// A long command tells its progress where it can stop; stopped at any of
+// those points, it leaves the views, their histories and what is known of
+// the code as they were, with only its first log line written, as a failed
+// command does. Where it cannot stop, it only shows how far it is.
+TEST_F(FileCommandsTest, AStopWhereACommandCanStopLeavesEverythingAsItWas)
+{
+    std::string dump;
+    for (int i = 0; i < 40000; ++i)
+        dump += "LOCATOR ADDED TO HIERARCHY:\r\n\r\n\r\n\r\n" + std::to_string(i) + ", 2.5, -" + std::to_string(i % 7) +
+                "\r\n";
+    const std::string dumpFile = dir.File("big.atg");
+    const std::string otherCode = dir.File("other.c");
+    test::WriteFile(dumpFile, dump);
+    openDialog.answers = {dumpFile};
+    LoadVertexFile(ws);
+    GenerateCode(ws);
+    test::WriteFile(otherCode, code.Text() + "// other\r\n");
+
+    struct Snapshot {
+        std::string vertices, code;
+        std::uint64_t place;
+        std::optional<std::uint64_t> loadedVersion;
+        std::optional<std::string> origin;
+        std::size_t recentFiles;
+        bool operator==(const Snapshot&) const = default;
+    };
+    const auto snapshot = [&] {
+        const auto& origin = ws.codeDocument.CodeOrigin();
+        return Snapshot{vertex.Text(),
+                        code.Text(),
+                        code.HistoryPlace(),
+                        ws.loadedDump ? std::optional(ws.loadedDump->version) : std::nullopt,
+                        origin ? std::optional(origin->label) : std::nullopt,
+                        ws.recentFiles.size()};
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        const char* lastLogLine;  // written only by a run to its end
+    };
+    const Case cases[] = {
+        {"Generate", [&] { GenerateCode(ws); }, " code file generated"},
+        {"Update", [&] { UpdateCode(ws); }, " code updated"},
+        {"Open code file",
+         [&] {
+             openCodeDialog.answers = {otherCode};
+             OpenCodeFile(ws);
+         },
+         nullptr},
+        {"Load",
+         [&] {
+             openDialog.answers = {dumpFile};
+             LoadVertexFile(ws);
+         },
+         nullptr},
+    };
+    const auto count = [](const std::string& text, std::string_view part) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int stopAt = 1;; ++stopAt) {
+            SCOPED_TRACE(stopAt);
+            const Snapshot before = snapshot();
+            const std::size_t endLines = c.lastLogLine ? count(log.Text(), c.lastLogLine) : 0;
+            int stoppable = 0;
+            std::uint64_t lastDone = 0;
+            bool shownOnly = false;
+            ws.progress = [&](std::string_view, std::uint64_t done, std::uint64_t total, bool canStop) {
+                EXPECT_LE(done, total);
+                EXPECT_GE(done, lastDone);
+                lastDone = done;
+                // Once the command cannot stop, it does not become stoppable again.
+                EXPECT_FALSE(canStop && shownOnly);
+                shownOnly = shownOnly || !canStop;
+                if (canStop && ++stoppable == stopAt)
+                    throw WorkStopped();
+            };
+            bool stopped = false;
+            try {
+                c.run();
+            } catch (const WorkStopped&) {
+                stopped = true;
+            }
+            ws.progress = nullptr;
+            if (!stopped) {
+                EXPECT_GT(stopAt, 2) << "too few points to stop at";
+                break;
+            }
+            EXPECT_TRUE(snapshot() == before);
+            if (c.lastLogLine) {
+                EXPECT_EQ(count(log.Text(), c.lastLogLine), endLines);
+            }
+        }
+    }
+    EXPECT_TRUE(report.messages.empty());
+}
+
 }  // namespace
 }  // namespace orvinel
