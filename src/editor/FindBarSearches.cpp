@@ -4,6 +4,7 @@
 #include "FindBar.h"
 
 #include "ui/BusyPointer.h"
+#include "util/Progress.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -59,6 +60,9 @@ TextSearch FindBar::MakeSearch() const
                       {.matchCase = matchCaseBox_->isChecked(),
                        .wholeWord = wholeWordBox_->isChecked(),
                        .regularExpression = regularExpressionBox_->isChecked(),
+                       // A Replace all says it is at work, and can be stopped,
+                       // as soon as a long command of the window does.
+                       .replaceAllTimeLimit = kLongWorkShown,
                        .patience = patience_.get()});
 }
 

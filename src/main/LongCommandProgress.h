@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/HeldInput.h"
+#include "util/Progress.h"
 
 #include <QString>
 
@@ -20,7 +21,7 @@ namespace orvinel {
 class LongCommandProgress {
 public:
     // How long a command runs before its progress shows.
-    static constexpr std::chrono::milliseconds kDefaultDelay{300};
+    static constexpr std::chrono::milliseconds kDefaultDelay = kLongWorkShown;
 
     LongCommandProgress(QLabel& hintPanel, std::chrono::milliseconds delay = kDefaultDelay)
         : hintPanel_(hintPanel), delay_(delay)

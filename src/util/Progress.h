@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -13,6 +14,9 @@ namespace orvinel {
 // is given may end it there by throwing WorkStopped. Work given no hook just
 // runs.
 using ProgressHook = std::function<void(std::uint64_t done, std::uint64_t total)>;
+
+// How long work runs before the window shows its progress and can stop it.
+inline constexpr std::chrono::milliseconds kLongWorkShown{300};
 
 class WorkStopped : public std::exception {
 public:
