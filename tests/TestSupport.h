@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -103,7 +104,11 @@ public:
     {
         messages.push_back(message);
         reasons.push_back(reason);
+        if (whileShown)
+            whileShown();
     }
+    // What the user does while the report is up, as with a message box.
+    std::function<void()> whileShown;
     std::vector<std::string> messages;
     std::vector<std::string> reasons;  // the system's reason for each, or empty
 };

@@ -31,6 +31,17 @@ public:
     // A command begins and ends; commands run inside one another count as one.
     void Begin();
     void End();
+    // A command's run, ended however it is left.
+    class Run {
+    public:
+        explicit Run(LongCommandProgress& progress) : progress_(progress) { progress_.Begin(); }
+        ~Run() { progress_.End(); }
+        Run(const Run&) = delete;
+        Run& operator=(const Run&) = delete;
+
+    private:
+        LongCommandProgress& progress_;
+    };
     // The command's progress. Where the command can stop, the window runs
     // its events and this throws WorkStopped once Escape was pressed; where
     // it cannot, the window is only painted, and what the user does waits

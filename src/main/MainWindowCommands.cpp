@@ -74,15 +74,15 @@ template <class Fn> bool MainWindow::runCommand(Fn&& command)
     bool stopped = false;
     {
         const BusyPointer busy;
-        progress_->Begin();
         done = RunReported(ws_->report, [&] {
+            // Ended before an error is reported: the report takes the keys.
+            const LongCommandProgress::Run running(*progress_);
             try {
                 command();
             } catch (const WorkStopped&) {
                 stopped = true;
             }
         });
-        progress_->End();
     }
     commandStopped_ = stopped;
     if (stopped)

@@ -30,6 +30,19 @@ bool IsKey(const QEvent& event)
 {
     return event.type() == QEvent::KeyPress || event.type() == QEvent::KeyRelease;
 }
+
+// Whether the object is a dialog that is up and keeps input from the other
+// windows, or a part of it.
+bool InModalDialog(const QObject& object)
+{
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (!modal)
+        return false;
+    if (object.isWindowType())
+        return &object == modal->windowHandle();
+    const auto* widget = qobject_cast<const QWidget*>(&object);
+    return widget && widget->window() == modal;
+}
 }  // namespace
 
 HeldInput::~HeldInput()
@@ -68,6 +81,10 @@ bool HeldInput::eventFilter(QObject* watched, QEvent* event)
     // What is given on goes through, and what it makes of itself on its way
     // from a window to a widget.
     if (!giving_.empty() && (giving_.back() == event || (!watched->isWindowType() && holds_ == 0)))
+        return false;
+    // A dialog that came up while work runs (a report of an error met by a
+    // timer's work) is answered meanwhile.
+    if (holds_ > 0 && InModalDialog(*watched))
         return false;
     if (holds_ > 0 && IsEscape(*event)) {
         // Claimed, so that no shortcut takes it, and spent on the stop.

@@ -71,6 +71,26 @@ TEST_F(LongCommandTest, KeysGivenWhileALoadRunsWaitForItAndThenRunInTurn)
     EXPECT_TRUE(report->messages.empty());
 }
 
+// An error met after a command has shown its progress is reported with the
+// user's input flowing again: the report (a message box) takes the keys.
+TEST_F(LongCommandTest, AnErrorReportAfterTheProgressTakesTheKeys)
+{
+    Start();
+    openDialog->answers = {big};
+    FocusOn(View("logView"));
+    Press(Qt::CTRL | Qt::Key_L);
+    FocusOn(View("codeView"));
+    Type("no walk code");
+    bool keyTaken = false;
+    report->whileShown = [&] {
+        Type("!");
+        keyTaken = workspace().codeView.Text() == "no walk code!";
+    };
+    Press(Qt::CTRL | Qt::SHIFT | Qt::Key_G);
+    ASSERT_EQ(report->messages.size(), 1u);
+    EXPECT_TRUE(keyTaken);
+}
+
 // Escape stops a long Load, Open code file, Generate or Update before it
 // changes anything: both views, their histories and the code's state stay.
 TEST_F(LongCommandTest, EscapeStopsALongCommandLeavingTheViewsAsTheyWere)
