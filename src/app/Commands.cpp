@@ -29,7 +29,7 @@ ProgressHook ProgressOf(const Workspace& ws, std::string what, bool canStop = tr
 }
 ProgressShown ShownProgressOf(const Workspace& ws, std::string what)
 {
-    return ProgressOf(ws, std::move(what), false);
+    return {ProgressOf(ws, std::move(what), false)};
 }
 
 // Records the folder a dialog starts in next time, or the recent files.
@@ -203,7 +203,20 @@ void ReloadAndUpdate(Workspace& ws)
     if (!ws.loadedDump)
         return;
     LoadVertexFile(ws, std::string(ws.loadedDump->fileName));
-    UpdateCode(ws);
+    // Loaded, the dump is the vertex view's: the update goes to its end.
+    const CommandProgress stoppable = ws.progress;
+    if (stoppable) {
+        ws.progress = [&stoppable](std::string_view what, std::uint64_t done, std::uint64_t total, bool) {
+            stoppable(what, done, total, false);
+        };
+    }
+    try {
+        UpdateCode(ws);
+    } catch (...) {
+        ws.progress = stoppable;
+        throw;
+    }
+    ws.progress = stoppable;
 }
 
 std::string VertexViewLabel(const Workspace& ws)

@@ -22,7 +22,10 @@ namespace orvinel {
 // Where a command tells how far its long work has come: what it is doing
 // ("Loading ship.atg") and done of total. Where the command can stop, it may
 // be stopped there by a WorkStopped thrown (util/Progress.h), and is then
-// left with everything as it was before the work began.
+// left with everything as it was before the work began, as a command that
+// failed there: the views, their histories, what is known of the code and
+// the recent files; the folder a dialog starts in, recorded before a file
+// is read, stays recorded.
 using CommandProgress =
     std::function<void(std::string_view what, std::uint64_t done, std::uint64_t total, bool canStop)>;
 

@@ -32,16 +32,19 @@ bool IsKey(const QEvent& event)
 }
 
 // Whether the object is a dialog that is up and keeps input from the other
-// windows, or a part of it.
-bool InModalDialog(const QObject& object)
+// windows, or a part of it (a widget, an action or a shortcut of it).
+bool InModalDialog(const QObject* object)
 {
     const QWidget* modal = QApplication::activeModalWidget();
     if (!modal)
         return false;
-    if (object.isWindowType())
-        return &object == modal->windowHandle();
-    const auto* widget = qobject_cast<const QWidget*>(&object);
-    return widget && widget->window() == modal;
+    for (; object; object = object->parent()) {
+        if (object->isWindowType())
+            return object == modal->windowHandle();
+        if (object->isWidgetType())
+            return static_cast<const QWidget*>(object)->window() == modal;
+    }
+    return false;
 }
 }  // namespace
 
@@ -84,7 +87,7 @@ bool HeldInput::eventFilter(QObject* watched, QEvent* event)
         return false;
     // A dialog that came up while work runs (a report of an error met by a
     // timer's work) is answered meanwhile.
-    if (holds_ > 0 && InModalDialog(*watched))
+    if (holds_ > 0 && InModalDialog(watched))
         return false;
     if (holds_ > 0 && IsEscape(*event)) {
         // Claimed, so that no shortcut takes it, and spent on the stop.
@@ -154,16 +157,20 @@ void HeldInput::giveNext()
             watch(false);
         return;
     }
-    // A dialog opened by what was given takes what follows once it has the
-    // keys.
-    if (QWidget* modal = QApplication::activeModalWidget(); modal && !modal->isActiveWindow()) {
+    // A dialog that is up takes what follows once it has the keys; a
+    // shortcut of a window behind it waits until it has closed.
+    if (QWidget* modal = QApplication::activeModalWidget();
+        modal && (!modal->isActiveWindow() ||
+                  (held_.front().event->type() == QEvent::Shortcut && !InModalDialog(held_.front().receiver)))) {
         QTimer::singleShot(20, this, [this] { scheduleGiving(); });
         return;
     }
     Held next = std::move(held_.front());
     held_.pop_front();
-    give(next);
+    // Scheduled first: an event that opens a dialog returns only once the
+    // dialog has closed, and the dialog's loop gives on meanwhile.
     scheduleGiving();
+    give(next);
 }
 
 void HeldInput::give(Held& held)
@@ -172,14 +179,12 @@ void HeldInput::give(Held& held)
     if (!receiver)
         return;
     QEvent& event = *held.event;
-    // A key typed at a widget goes where the keys go now.
-    if (IsKey(event) && receiver->isWidgetType()) {
+    // A key goes where the keys go now: a command before it, or a dialog it
+    // opened, may have moved them.
+    if (IsKey(event)) {
         if (QWidget* focus = QApplication::focusWidget())
             receiver = focus;
     }
-    // A shortcut of the window waits behind a dialog that is up.
-    if (event.type() == QEvent::Shortcut && QApplication::activeModalWidget())
-        return;
     giving_.push_back(&event);
     if (event.type() == QEvent::Close) {
         if (auto* widget = qobject_cast<QWidget*>(receiver))

@@ -23,13 +23,20 @@ public:
     const char* what() const noexcept override { return "stopped"; }
 };
 
-// How far work has come where it cannot stop: shown, never stopped.
-using ProgressShown = ProgressHook;
+// How far work has come where it cannot stop: shown, never stopped. A type
+// of its own, so that a hook that may stop is not handed to such work.
+struct ProgressShown {
+    ProgressHook hook;  // throws nothing
+};
 
 inline void TellProgress(const ProgressHook& hook, std::uint64_t done, std::uint64_t total)
 {
     if (hook)
         hook(done, total);
+}
+inline void TellProgress(const ProgressShown& shown, std::uint64_t done, std::uint64_t total)
+{
+    TellProgress(shown.hook, done, total);
 }
 
 // The hook for one part of a work told as a whole: the part's done of total
@@ -42,6 +49,10 @@ inline ProgressHook ProgressPart(const ProgressHook& whole, std::uint64_t from, 
     return [whole, from, to](std::uint64_t done, std::uint64_t total) {
         whole(from + (total == 0 ? to - from : (to - from) * std::min(done, total) / total), kWholeWork);
     };
+}
+inline ProgressShown ProgressPart(const ProgressShown& whole, std::uint64_t from, std::uint64_t to)
+{
+    return {ProgressPart(whole.hook, from, to)};
 }
 
 }  // namespace orvinel

@@ -76,9 +76,10 @@ LocatorFindings CheckLocators(const std::vector<Locator>& locators, const Progre
     constexpr std::size_t kProgressLocators = std::size_t{1} << 15;
     LocatorFindings findings;
     findings.locators = locators.size();
-    for (const Locator& l : locators) {
-        if (static_cast<std::size_t>(l.vertex) % kProgressLocators == 0)
-            TellProgress(progress, static_cast<std::uint64_t>(l.vertex), locators.size());
+    for (std::size_t i = 0; i < locators.size(); ++i) {
+        if (i % kProgressLocators == 0)
+            TellProgress(progress, i, locators.size());
+        const Locator& l = locators[i];
         if (!ParseCoordinate(l.x) || !ParseCoordinate(l.y) || !ParseCoordinate(l.z))
             findings.suspects.push_back({l.vertex, l.coordinateLine});
     }

@@ -129,9 +129,10 @@ std::vector<std::string> WalkCodePieces(const std::vector<Locator>& locators, co
     assignments.reserve(size);
     {
         AssignmentWriter writer(assignments);
-        for (const Locator& l : locators) {
-            if (static_cast<std::size_t>(l.vertex) % kProgressLocators == 0)
-                TellProgress(progress, static_cast<std::uint64_t>(l.vertex), locators.size());
+        for (std::size_t i = 0; i < locators.size(); ++i) {
+            if (i % kProgressLocators == 0)
+                TellProgress(progress, i, locators.size());
+            const Locator& l = locators[i];
             const std::size_t slot = kSlotsPerVertex * static_cast<std::size_t>(l.vertex);
             writer.Write(slot, l.x);
             writer.Write(slot + 1, l.y);

@@ -456,6 +456,8 @@ TEST_F(FileCommandsTest, AStopWhereACommandCanStopLeavesEverythingAsItWas)
              LoadVertexFile(ws);
          },
          nullptr},
+        // Once the dump is loaded, the update that follows cannot stop.
+        {"Reload and update", [&] { ReloadAndUpdate(ws); }, " code updated"},
     };
     const auto count = [](const std::string& text, std::string_view part) {
         std::size_t n = 0;
@@ -471,10 +473,14 @@ TEST_F(FileCommandsTest, AStopWhereACommandCanStopLeavesEverythingAsItWas)
             const std::size_t endLines = c.lastLogLine ? count(log.Text(), c.lastLogLine) : 0;
             int stoppable = 0;
             std::uint64_t lastDone = 0;
+            std::string lastWhat;
             bool shownOnly = false;
-            ws.progress = [&](std::string_view, std::uint64_t done, std::uint64_t total, bool canStop) {
+            ws.progress = [&](std::string_view what, std::uint64_t done, std::uint64_t total, bool canStop) {
                 EXPECT_LE(done, total);
-                EXPECT_GE(done, lastDone);
+                if (what == lastWhat) {
+                    EXPECT_GE(done, lastDone);
+                }
+                lastWhat = what;
                 lastDone = done;
                 // Once the command cannot stop, it does not become stoppable again.
                 EXPECT_FALSE(canStop && shownOnly);

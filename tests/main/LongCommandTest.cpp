@@ -1,6 +1,13 @@
 #include "MainWindowFixture.h"
 
+#include "LongCommandProgress.h"
+#include "ui/HeldInput.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace orvinel {
 
@@ -131,6 +138,59 @@ TEST_F(LongCommandTest, EscapeStopsALongCommandLeavingTheViewsAsTheyWere)
     const std::string log = workspace().logView.Text();
     EXPECT_NE(log.find(" Loading vertex file \r\n    " + big), std::string::npos);
     EXPECT_NE(log.find(" Opening code file \r\n    " + bigCode), std::string::npos);
+}
+
+// A dialog that comes up while input is held takes its keys: an error's
+// report met by a command's own work, or by a timer's while it runs.
+TEST(HeldInputTest, ADialogThatComesUpWhileACommandRunsIsAnswered)
+{
+    QLabel hint;
+    LongCommandProgress progress(hint, std::chrono::milliseconds(0));
+    const LongCommandProgress::Run running(progress);
+    progress.Tell("Updating code", 1, 2, true);
+    QMessageBox box(QMessageBox::Critical, "orvinel", "refused", QMessageBox::Ok);
+    QTimer::singleShot(100, &box, [&] { QTest::keyClick(box.windowHandle(), Qt::Key_Return); });
+    QTimer::singleShot(3000, &box, [&] { box.hide(); });  // nobody could answer it
+    EXPECT_EQ(box.exec(), QMessageBox::Ok);
+}
+
+// A dialog opened by a key given on takes the keys held after it, as it
+// would have from the system's queue.
+TEST(HeldInputTest, ADialogOpenedByAKeyGivenOnTakesTheKeysHeldAfterIt)
+{
+    struct Opener : QWidget {
+        QString typed;
+        QString afterwards;
+        void keyPressEvent(QKeyEvent* e) override
+        {
+            if (e->key() != Qt::Key_O) {
+                afterwards += e->text();
+                return;
+            }
+            QDialog dialog(this);
+            auto* field = new QLineEdit(&dialog);
+            (new QVBoxLayout(&dialog))->addWidget(field);
+            QTimer::singleShot(300, &dialog, [&] {
+                QTest::keyClick(dialog.windowHandle(), Qt::Key_Y);
+                QTimer::singleShot(300, &dialog, [&] { dialog.hide(); });
+            });
+            dialog.exec();
+            typed = field->text();
+        }
+    } opener;
+    opener.setFocusPolicy(Qt::StrongFocus);
+    opener.show();
+    opener.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&opener));
+    opener.setFocus();
+    HeldInput input;
+    input.Hold();
+    QTest::keyClick(opener.windowHandle(), Qt::Key_O);
+    QTest::keyClick(opener.windowHandle(), Qt::Key_X);
+    input.Release();
+    QTRY_VERIFY_WITH_TIMEOUT(!opener.typed.isNull() || !opener.afterwards.isEmpty(), 3000);
+    EXPECT_EQ(opener.typed, "xy");
+    EXPECT_EQ(opener.afterwards, "");
 }
 
 }  // namespace orvinel
