@@ -113,6 +113,10 @@ bool HeldInput::eventFilter(QObject* watched, QEvent* event)
             return false;
         return hold(watched, *event);
     case QEvent::Close:
+        // The user's close, from the window system; the program's own
+        // closes (a tooltip's, a dialog's) go on.
+        if (!event->spontaneous())
+            return false;
         event->ignore();
         return hold(watched, *event);
     case QEvent::Shortcut:
