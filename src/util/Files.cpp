@@ -253,17 +253,7 @@ std::optional<std::string> ReadAll(QFile& file, std::size_t maxBytes, std::optio
 
 std::optional<std::string> ReadFileBytes(const std::string& fileName, std::size_t maxBytes, std::string* reason)
 {
-    const auto fail = [reason](std::string why) -> std::optional<std::string> {
-        Fail(reason, std::move(why));
-        return std::nullopt;
-    };
-    if (std::string why = WhyNotARegularFile(fileName, false); !why.empty())
-        return fail(std::move(why));
-    const QFileInfo info(ToQtFileName(fileName));
-    QFile file(info.filePath());
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return fail(file.errorString().toStdString());
-    return ReadAll(file, maxBytes, static_cast<std::size_t>(info.size()), reason);
+    return ReadFileBytesAt(fileName, 0, maxBytes, reason);
 }
 
 std::optional<std::string> ReadFileBytesAt(const std::string& fileName, std::uint64_t offset, std::size_t maxBytes,
@@ -279,8 +269,10 @@ std::optional<std::string> ReadFileBytesAt(const std::string& fileName, std::uin
     QFile file(info.filePath());
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return fail(file.errorString().toStdString());
+    // A file that tells no size (one of /proc) is read from its start all
+    // the same.
     const auto size = static_cast<std::uint64_t>(info.size());
-    if (offset >= size)
+    if (offset > 0 && offset >= size)
         return std::string();
     if (!file.seek(static_cast<qint64>(offset)))
         return fail(file.errorString().toStdString());
