@@ -172,12 +172,15 @@ void GenerateCode(Workspace& ws)
     ws.logView.Add(EventLine(ws.timeStamp(), " code file generated"));
 }
 
-void UpdateCode(Workspace& ws)
+namespace {
+// Update code, which can stop while its code is built, unless it follows
+// another change of the workspace.
+void UpdateCode(Workspace& ws, bool canStop)
 {
     ws.logView.Add(EventLine(ws.timeStamp(), " Updating code now ..."));
     WalkCodeBuild build;
     try {
-        build = BuildWalkCode(ws.vertexView, ws.codeView.View(), ProgressOf(ws, "Updating code"));
+        build = BuildWalkCode(ws.vertexView, ws.codeView.View(), ProgressOf(ws, "Updating code", canStop));
     } catch (const NotWalkCodeError& e) {
         if (e.kind() == NotWalkCodeError::Kind::NoLocators)
             throw UpdateWithoutLocators(RefusalText("The code view", e) + "; it is left as it is.");
@@ -197,6 +200,12 @@ void UpdateCode(Workspace& ws)
     if (const std::string warning = VertexCountWarning(update, VertexNumbers::Unnamed); !warning.empty())
         ws.logView.Add(WarningLine("Warning: " + warning));
 }
+}  // namespace
+
+void UpdateCode(Workspace& ws)
+{
+    UpdateCode(ws, true);
+}
 
 void ReloadAndUpdate(Workspace& ws)
 {
@@ -204,19 +213,7 @@ void ReloadAndUpdate(Workspace& ws)
         return;
     LoadVertexFile(ws, std::string(ws.loadedDump->fileName));
     // Loaded, the dump is the vertex view's: the update goes to its end.
-    const CommandProgress stoppable = ws.progress;
-    if (stoppable) {
-        ws.progress = [&stoppable](std::string_view what, std::uint64_t done, std::uint64_t total, bool) {
-            stoppable(what, done, total, false);
-        };
-    }
-    try {
-        UpdateCode(ws);
-    } catch (...) {
-        ws.progress = stoppable;
-        throw;
-    }
-    ws.progress = stoppable;
+    UpdateCode(ws, false);
 }
 
 std::string VertexViewLabel(const Workspace& ws)
